@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include <QString>
+
+constexpr int FIELD_COUNT = 67;
+
+// How a frame byte b becomes the value text of a field.
+enum class Conversion {
+    Byte,            // b, decimal digits
+    BatteryVolts,    // (b + 60) / 20
+    BatteryCurrent,  // 1000 * (b - 127) / 127, the product formed as an integer
+    BusCurrent,      // b * 25, an integer
+    OffsetTemp,      // (b - 60) / 4
+    AntennaTemp,     // b * -1.2 + 195.2
+    BoardTemp,       // b * 0.25 - 15
+    Flag,            // one bit: "0" or "1"
+};
+constexpr int CONVERSION_COUNT = static_cast<int>(Conversion::Flag) + 1;
+
+// How the record view shows a value text.
+enum class DisplayClass { Mode, Measurement, Switch, ErrorFlag };
+
+struct FieldDef {
+    std::string_view caption;
+    std::string_view unit;   // empty for fields without a unit
+    int byteIndex;           // index into the frame buffer
+    int bit;                 // bit number for flags, -1 otherwise
+    Conversion conversion;
+    DisplayClass display;
+};
+
+extern const std::array<FieldDef, FIELD_COUNT> FieldTable;
+
+QString FieldCaption(int field);
+QString FieldUnit(int field);

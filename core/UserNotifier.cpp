@@ -1,0 +1,6 @@
+#include "core/UserNotifier.h"
+
+void RecordedNotices::ShowInformation(const QString& text)
+{
+    messages_.append(text);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QString>
+
+class LocaleText;
+
+// Seconds are rounded to the nearest whole second. A result outside the years
+// 100..9999, which the general date text cannot show, gives no date.
+std::optional<QDateTime> UnixSecondsToDate(double seconds);
+std::optional<QDateTime> Epoch2000SecondsToDate(double seconds);
+
+// "yyyy-MM-dd HH:mm:ss.zzz" of one UTC clock reading, hour, minute and second joined
+// by the user's time separator.
+QString UtcStamp(const LocaleText& locale, const QDateTime& utcNow);
+QString UtcStamp(const LocaleText& locale);

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNAK_BUILD_TESTS=OFF -DVORNAK_BUILD_BENCH=ON >/dev/null
+cmake --build build/bench
+export QT_QPA_PLATFORM=offscreen
+for b in build/bench/bench/*_bench; do
+  "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+done

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include <QByteArray>
+
+#include "core/Telemetry.h"
+
+// A 58-byte AX.25 beacon as sent over the air (frame-buffer index i is beacon[i - 1]).
+using Beacon = std::array<std::uint8_t, 58>;
+
+inline void setCall(Beacon& beacon, int first, const char* call, std::uint8_t ssidByte)
+{
+    for (int i = 0; i < 6; ++i) {
+        const char c = *call ? *call++ : ' ';
+        beacon[first - 1 + i] = static_cast<std::uint8_t>(c << 1);
+    }
+    beacon[first - 1 + 6] = ssidByte;
+}
+
+// CQ from VORNAK-1 with the given telemetry bytes set by frame-buffer index.
+inline Beacon makeBeacon(std::initializer_list<std::pair<int, std::uint8_t>> bytes = {})
+{
+    Beacon beacon{};
+    setCall(beacon, 1, "CQ", 0x60);
+    setCall(beacon, 8, "VORNAK", 0x63);
+    beacon[14] = 0x03;
+    beacon[15] = 0xF0;
+    for (const auto& [index, value] : bytes)
+        beacon[index - 1] = value;
+    return beacon;
+}
+
+inline void storeBeacon(Telemetry& telemetry, const Beacon& beacon)
+{
+    for (int i = 0; i < 58; ++i)
+        telemetry.FrameBytes.Store(i + 1, beacon[i]);
+}
+
+inline QByteArray beaconHex(const Beacon& beacon)
+{
+    return QByteArray(reinterpret_cast<const char*>(beacon.data()), 58).toHex().toUpper();
+}
+
+inline LocaleText pointLocale()
+{
+    return LocaleText(u'.', QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss"));
+}
+
+inline LocaleText commaLocale()
+{
+    return LocaleText(u',', QStringLiteral("dd.MM.yy"), QStringLiteral("HH:mm:ss t"));
+}
