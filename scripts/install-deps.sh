@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev libqt6svg6
   libgtest-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth x11-utils
+  fonts-dejavu-core fonts-liberation2 xvfb xauth x11-utils
 )
 
 missing=()

@@ -1,0 +1,98 @@
+#include "config/Settings.h"
+
+#include <algorithm>
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr QLatin1StringView FILE_NAME("conf.ini");
+
+// Only space characters count as blanks here; tabs stay part of the text.
+QString withoutBlanks(QStringView text)
+{
+    qsizetype first = 0;
+    qsizetype end = text.size();
+    while (first < end && text[first] == u' ')
+        ++first;
+    while (end > first && text[end - 1] == u' ')
+        --end;
+    return text.sliced(first, end - first).toString();
+}
+
+std::optional<quint16> portNumber(const QString& text)
+{
+    const bool digitsOnly = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (!digitsOnly)
+        return std::nullopt;
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value < 1 || value > 65535)
+        return std::nullopt;
+    return static_cast<quint16>(value);
+}
+
+void setConnectionLabel(Settings& settings)
+{
+    settings.ConnectionLabel = u'[' + settings.TcpServer + u':' + settings.TcpPortText + u']';
+}
+
+void setPort(Settings& settings, const QString& value)
+{
+    settings.TcpPortText = value;
+    settings.TcpPort = portNumber(value);
+    if (!settings.TcpPort)
+        settings.Problems.append(
+            QStringLiteral("%1: TCP_PORT \"%2\" is not a port number from 1 to 65535").arg(FILE_NAME, value));
+}
+
+void applyLine(Settings& settings, QStringView line)
+{
+    if (line.isEmpty() || line.front() == u'#')
+        return;
+    const qsizetype split = line.indexOf(u'=');
+    if (split < 0)
+        return;
+    const QString key = withoutBlanks(line.first(split));
+    const QString value = withoutBlanks(line.sliced(split + 1));
+    const auto is = [&key](QLatin1StringView name) { return key.compare(name, Qt::CaseInsensitive) == 0; };
+
+    if (is(QLatin1StringView("IMAGE_PATH"))) {
+        settings.ImagePath = value;
+    } else if (is(QLatin1StringView("TCP_SERVER"))) {
+        settings.TcpServer = value;
+        setConnectionLabel(settings);
+    } else if (is(QLatin1StringView("TCP_PORT"))) {
+        setPort(settings, value);
+        setConnectionLabel(settings);
+    } else if (is(QLatin1StringView("SCREENSHOT"))) {
+        settings.ScreenshotShown = value.compare(QLatin1StringView("YES"), Qt::CaseInsensitive) == 0;
+    }
+}
+
+} // namespace
+
+Settings ParseSettings(const QByteArray& content, const QString& programFolder)
+{
+    Settings settings;
+    settings.ImagePath = programFolder + u'/';
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QString text = QString::fromLatin1(content);
+    for (const QString& line : text.split(lineEnd))
+        applyLine(settings, line);
+    return settings;
+}
+
+Settings LoadSettings(const QString& programFolder)
+{
+    QFile file(programFolder + u'/' + FILE_NAME);
+    if (file.open(QIODevice::ReadOnly))
+        return ParseSettings(file.readAll(), programFolder);
+    Settings settings = ParseSettings({}, programFolder);
+    if (file.exists())
+        settings.Problems.append(QStringLiteral("%1 could not be read: %2").arg(FILE_NAME, file.errorString()));
+    return settings;
+}

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include <QAbstractAxis>
+#include <QAbstractBarSeries>
+#include <QApplication>
+#include <QChart>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLegend>
+#include <QLineSeries>
+#include <QTime>
+
+#include "ui/TelemetryChart.h"
+
+namespace {
+
+const QColor kFirstOfPair(70, 130, 180);
+const QColor kSecondOfPair(34, 139, 34);
+
+// Reception times of a pass, one record every 30 seconds, as the window labels its rows.
+QStringList timeLabels(int rows)
+{
+    QStringList labels;
+    for (int row = 0; row < rows; ++row)
+        labels.append(QTime(8, 0, 0).addSecs(30 * row).toString(QStringLiteral("HH:mm:ss")));
+    return labels;
+}
+
+QList<qreal> constant(int rows, qreal value)
+{
+    return QList<qreal>(rows, value);
+}
+
+QList<ChartSeries> pair(int rows, qreal first, qreal second)
+{
+    return {{QStringLiteral("Batt Curr In"), constant(rows, first), kFirstOfPair},
+            {QStringLiteral("Batt Curr Out"), constant(rows, second), kSecondOfPair}};
+}
+
+// A chart at its size in the window, laid out and on screen (offscreen).
+struct ShownChart {
+    TelemetryChart chart;
+
+    ShownChart()
+    {
+        chart.resize(673, 305);
+        chart.show();
+        settle();
+    }
+
+    void settle() { QCoreApplication::processEvents(); }
+
+    QImage picture()
+    {
+        settle();
+        return chart.grab().toImage();
+    }
+
+    // Where a point of the chart lands in the picture.
+    QPoint inPicture(QPointF inChart) const
+    {
+        return chart.viewport()->mapTo(&chart, chart.mapFromScene(chart.chart()->mapToScene(inChart)));
+    }
+
+    QRect inPicture(QRectF inChart) const
+    {
+        return QRect(inPicture(inChart.topLeft()), inPicture(inChart.bottomRight()));
+    }
+
+    // Where a value lands in the picture.
+    QPoint pixelOf(QPointF value) const
+    {
+        QChart* qchart = chart.chart();
+        return inPicture(qchart->mapToPosition(value, qchart->series().constFirst()));
+    }
+};
+
+TEST(CategoryLabelStep, AutomaticUpTo100RowsThenEveryFiftiethRoundedHalfToEven)
+{
+    const std::pair<int, int> steps[] = {{0, 0},    {1, 0},    {100, 0},  {101, 2},  {124, 2},
+                                         {125, 2},  {126, 3},  {150, 3},  {175, 4},  {225, 4},
+                                         {275, 6},  {999, 20}, {1000, 20}};
+    for (const auto& [rows, step] : steps)
+        EXPECT_EQ(CategoryLabelStep(rows), step) << rows << " rows";
+}
+
+TEST(TelemetryChart, StartsAsAnEmptyBarChartWithItsTooltipAndTheLegendBelow)
+{
+    TelemetryChart chart;
+    EXPECT_EQ(chart.Kind(), ChartKind::Bars);
+    EXPECT_EQ(chart.RowCount(), 0);
+    EXPECT_TRUE(chart.Series().isEmpty());
+    EXPECT_EQ(chart.toolTip(), QStringLiteral("graphical value"));
+    EXPECT_EQ(chart.chart()->legend()->alignment(), Qt::AlignBottom);
+}
+
+TEST(TelemetryChart, ShowsTheRowsLabelsAndSeriesItIsGiven)
+{
+    for (const ChartKind kind : {ChartKind::Bars, ChartKind::Lines}) {
+        TelemetryChart chart;
+        chart.SetKind(kind);
+        const QStringList labels = {"08:15:42", "08:16:12", "", "08:16:12"};
+        chart.ShowRows(labels, {{QStringLiteral("Battery Volt"), {7.5, 7.625, -0.25, 8}, {}}});
+
+        EXPECT_EQ(chart.RowCount(), 4);
+        EXPECT_EQ(chart.RowLabels(), labels);
+        EXPECT_EQ(chart.ShownLabels(), labels);
+        EXPECT_EQ(chart.LabelStep(), 0);
+        const QList<ChartSeries> series = chart.Series();
+        ASSERT_EQ(series.size(), 1);
+        EXPECT_EQ(series[0].name, QStringLiteral("Battery Volt"));
+        EXPECT_EQ(series[0].values, (QList<qreal>{7.5, 7.625, -0.25, 8}));
+        ASSERT_TRUE(series[0].colour.has_value());
+        EXPECT_TRUE(series[0].colour->isValid());
+    }
+}
+
+TEST(TelemetryChart, LabelsAndTicksEveryStepRowsAbove100Rows)
+{
+    const std::pair<int, int> cases[] = {{101, 2}, {175, 4}, {1000, 20}};
+    for (const auto& [rows, step] : cases) {
+        TelemetryChart chart;
+        const QStringList labels = timeLabels(rows);
+        chart.ShowRows(labels, {{QStringLiteral("Battery Volt"), constant(rows, 7.5), {}}});
+
+        EXPECT_EQ(chart.LabelStep(), step);
+        QStringList expected;
+        for (int row = 0; row < rows; row += step)
+            expected.append(labels[row]);
+        EXPECT_EQ(chart.ShownLabels(), expected) << rows << " rows";
+    }
+}
+
+TEST(TelemetryChart, BarsAreOutlinedThinAndLinesDrawnThick)
+{
+    TelemetryChart chart;
+    chart.ShowRows(timeLabels(3), pair(3, 1, 2));
+    ASSERT_EQ(chart.chart()->series().size(), 1);
+    const auto* bars = qobject_cast<QAbstractBarSeries*>(chart.chart()->series().constFirst());
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->count(), 2);
+    EXPECT_EQ(chart.PenWidth(), 1);
+
+    chart.SetKind(ChartKind::Lines);
+    EXPECT_EQ(chart.Kind(), ChartKind::Lines);
+    ASSERT_EQ(chart.chart()->series().size(), 2);
+    for (QAbstractSeries* line : chart.chart()->series())
+        EXPECT_NE(qobject_cast<QLineSeries*>(line), nullptr);
+    EXPECT_GT(chart.PenWidth(), 2);
+
+    chart.SetKind(ChartKind::Bars);
+    EXPECT_EQ(chart.PenWidth(), 1);
+}
+
+TEST(TelemetryChart, KeepsItsKindAcrossNewRowsAndRedrawsTheDataOnASwitch)
+{
+    TelemetryChart chart;
+    chart.SetKind(ChartKind::Lines);
+    chart.ShowRows(timeLabels(5), pair(5, 3, 4));
+    EXPECT_EQ(chart.Kind(), ChartKind::Lines);
+    EXPECT_EQ(chart.chart()->series().size(), 2);
+
+    const QList<ChartSeries> lines = chart.Series();
+    chart.SetKind(ChartKind::Bars);
+    EXPECT_EQ(chart.RowLabels(), timeLabels(5));
+    const QList<ChartSeries> bars = chart.Series();
+    ASSERT_EQ(bars.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(bars[i].name, lines[i].name);
+        EXPECT_EQ(bars[i].values, lines[i].values);
+        EXPECT_EQ(bars[i].colour, lines[i].colour);
+    }
+}
+
+TEST(TelemetryChart, PairsKeepTheirColoursAndOneFieldGetsTheChartsOwnBack)
+{
+    for (const ChartKind kind : {ChartKind::Bars, ChartKind::Lines}) {
+        TelemetryChart chart;
+        chart.SetKind(kind);
+        chart.ShowRows(timeLabels(3), {{QStringLiteral("EPS Temp"), {20, 21, 22}, {}}});
+        const std::optional<QColor> own = chart.Series().constFirst().colour;
+
+        chart.ShowRows(timeLabels(3), pair(3, 1, 2));
+        const QList<ChartSeries> paired = chart.Series();
+        ASSERT_EQ(paired.size(), 2);
+        EXPECT_EQ(paired[0].colour, kFirstOfPair);
+        EXPECT_EQ(paired[1].colour, kSecondOfPair);
+
+        chart.ShowRows(timeLabels(3), {{QStringLiteral("EPS Temp"), {20, 21, 22}, {}}});
+        ASSERT_EQ(chart.Series().size(), 1);
+        EXPECT_EQ(chart.Series().constFirst().colour, own);
+        EXPECT_NE(own, kFirstOfPair);
+    }
+}
+
+TEST(TelemetryChart, WithoutRowsTheChartIsEmpty)
+{
+    for (const ChartKind kind : {ChartKind::Bars, ChartKind::Lines}) {
+        ShownChart shown;
+        TelemetryChart& chart = shown.chart;
+        chart.SetKind(kind);
+        chart.ShowRows(timeLabels(40), pair(40, 1, 2));
+        chart.ShowRows({}, {{QStringLiteral("Battery Volt"), {}, {}}});
+        EXPECT_EQ(chart.RowCount(), 0);
+        EXPECT_TRUE(chart.ShownLabels().isEmpty());
+        ASSERT_EQ(chart.Series().size(), 1);
+        EXPECT_TRUE(chart.Series().constFirst().values.isEmpty());
+        EXPECT_FALSE(shown.picture().isNull());
+
+        chart.ShowRows({}, {});
+        EXPECT_TRUE(chart.Series().isEmpty());
+        EXPECT_FALSE(shown.picture().isNull());
+    }
+}
+
+TEST(TelemetryChart, DrawsPairsInTheirColours)
+{
+    // Bars of a pair stand side by side in the middle half of their row; lines run
+    // through their values.
+    const std::tuple<ChartKind, QPointF, QPointF> cases[] = {
+        {ChartKind::Bars, {4.875, 1}, {5.125, 1}},
+        {ChartKind::Lines, {4, 2.5}, {4, 7.5}},
+    };
+    for (const auto& [kind, onFirst, onSecond] : cases) {
+        ShownChart shown;
+        shown.chart.SetKind(kind);
+        shown.chart.ShowRows(timeLabels(10), pair(10, 2.5, 7.5));
+        const QImage picture = shown.picture();
+        EXPECT_EQ(picture.pixelColor(shown.pixelOf(onFirst)), kFirstOfPair);
+        EXPECT_EQ(picture.pixelColor(shown.pixelOf(onSecond)), kSecondOfPair);
+    }
+}
+
+// Qt Charts keeps its bar items when the values change; they must show the new values.
+TEST(TelemetryChart, ShowingRowsAgainDrawsTheNewValues)
+{
+    ShownChart shown;
+    const QColor own = [&] {
+        shown.chart.ShowRows(timeLabels(10), {{QStringLiteral("Battery Volt"), constant(10, 8), {}}});
+        return *shown.chart.Series().constFirst().colour;
+    }();
+    EXPECT_EQ(shown.picture().pixelColor(shown.pixelOf({2, 4})), own);
+
+    QList<qreal> values = constant(5, 0) + constant(7, 8);
+    shown.chart.ShowRows(timeLabels(12), {{QStringLiteral("Battery Volt"), values, {}}});
+    const QImage picture = shown.picture();
+    EXPECT_NE(picture.pixelColor(shown.pixelOf({2, 4})), own);
+    EXPECT_EQ(picture.pixelColor(shown.pixelOf({7, 4})), own);
+    EXPECT_EQ(picture.pixelColor(shown.pixelOf({11, 4})), own);
+}
+
+TEST(TelemetryChart, RowLabelsAreDrawnBetweenThePlotAndTheLegend)
+{
+    const QList<ChartSeries> series = {{QStringLiteral("Battery Volt"), constant(1000, 7), {}}};
+    ShownChart labelled;
+    labelled.chart.ShowRows(timeLabels(1000), series);
+    ShownChart unlabelled;
+    unlabelled.chart.ShowRows(QStringList(1000, QString()), series);
+
+    const QImage withLabels = labelled.picture();
+    const QImage withoutLabels = unlabelled.picture();
+    const QChart* chart = labelled.chart.chart();
+    const QRectF plot = chart->plotArea();
+    EXPECT_EQ(unlabelled.chart.chart()->plotArea(), plot);
+    const qreal labelLength = QFontMetricsF(chart->axes(Qt::Vertical).constFirst()->labelsFont())
+                                  .horizontalAdvance(QStringLiteral("08:00:00"));
+    EXPECT_GE(chart->legend()->geometry().top() - plot.bottom(), labelLength);
+
+    const QRect band = labelled.inPicture(
+        QRectF(plot.left(), plot.bottom() + 6, plot.width(), labelLength - 6));
+    EXPECT_NE(withLabels.copy(band), withoutLabels.copy(band));
+    const QRect legend = labelled.inPicture(chart->legend()->geometry());
+    EXPECT_EQ(withLabels.copy(legend), withoutLabels.copy(legend));
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/BeaconDecoder.h"
+#include "support/Beacons.h"
+#include "ui/MainWindow.h"
+
+// A real main window whose program folder is a fresh temporary folder.
+class WindowFixture {
+public:
+    explicit WindowFixture(const QByteArray& confIni = {}, LocaleText locale = pointLocale())
+    {
+        if (!confIni.isNull()) {
+            QFile file(folder.filePath(QStringLiteral("conf.ini")));
+            file.open(QIODevice::WriteOnly);
+            file.write(confIni);
+        }
+        window = std::make_unique<MainWindow>(folder.path(), std::move(locale));
+    }
+
+    template <typename T>
+    T* child(const QString& name) const
+    {
+        return window->findChild<T*>(name);
+    }
+
+    // Decodes a beacon into the window's store with the window listening, as a source would.
+    void decode(const Beacon& beacon, const QString& rxTime = {})
+    {
+        Telemetry& telemetry = window->State();
+        telemetry.RxTimeText = rxTime;
+        storeBeacon(telemetry, beacon);
+        DecodeBeacon(telemetry, window.get());
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> window;
+};

@@ -1,0 +1,110 @@
+#include "ui/FieldSelection.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "core/Telemetry.h"
+#include "ui/FieldGrid.h"
+#include "ui/RecordScrollBar.h"
+#include "ui/RecordView.h"
+#include "ui/TelemetryChart.h"
+
+namespace {
+
+const QColor kFirstOfPair(70, 130, 180);
+const QColor kSecondOfPair(34, 139, 34);
+
+// Characters 12..19 of the reception time: the time of day of "yyyy-MM-dd HH:mm:ss...".
+QString rowLabel(const QString& rxTime)
+{
+    return rxTime.mid(11, 8);
+}
+
+} // namespace
+
+std::optional<std::pair<int, int>> PairChartFields(int field)
+{
+    static constexpr std::pair<int, int> pairs[] = {{3, 4}, {5, 22}, {13, 23}, {14, 15}};
+    for (const auto& pair : pairs) {
+        if (field == pair.first || field == pair.second)
+            return pair;
+    }
+    return std::nullopt;
+}
+
+FieldSelection::FieldSelection(Telemetry& telemetry, FieldGrid& grid, QGroupBox& frame,
+                               RecordScrollBar& scrollBar, RecordView& view, TelemetryChart& chart,
+                               QCheckBox& barsBox)
+    : telemetry_(telemetry), grid_(grid), frame_(frame), scrollBar_(scrollBar), view_(view),
+      chart_(chart), barsBox_(barsBox)
+{
+}
+
+void FieldSelection::SelectField(int field, bool pair)
+{
+    telemetry_.SelectedField = field;
+    const QString caption = grid_.Option1(field)->text();
+    const QString unit = grid_.Label1(field)->text();
+    frame_.setTitle(unit.isEmpty() ? caption : caption + QStringLiteral(" (") + unit + u')');
+    grid_.Highlight(field);
+    scrollBar_.SetMax(telemetry_.Store.RecordCount());
+    view_.HScroll1_Change();
+
+    if (!pair) {
+        PlotField(field);
+    } else if (const auto fields = PairChartFields(field)) {
+        PlotFieldPair(fields->first, fields->second);
+    }
+}
+
+namespace {
+
+struct Rows {
+    QStringList labels;
+    QList<QList<qreal>> columns;
+};
+
+Rows gatherRows(const Telemetry& telemetry, std::initializer_list<int> fields)
+{
+    Rows rows;
+    const int count = telemetry.Store.RecordCount();
+    rows.labels.reserve(count);
+    rows.columns.resize(static_cast<qsizetype>(fields.size()));
+    for (auto& column : rows.columns)
+        column.reserve(count);
+    for (int n = 1; n <= count; ++n) {
+        const TlmRecord& record = telemetry.Store.Record(n);
+        rows.labels.append(rowLabel(record.RxTime));
+        int c = 0;
+        for (const int field : fields)
+            rows.columns[c++].append(telemetry.Locale.ParseNumber(record.Values[field]).value_or(0));
+    }
+    return rows;
+}
+
+} // namespace
+
+void FieldSelection::PlotField(int field)
+{
+    chart_.SetKind(barsBox_.isChecked() ? ChartKind::Bars : ChartKind::Lines);
+    Rows rows = gatherRows(telemetry_, {field});
+    chart_.ShowRows(rows.labels, {ChartSeries{grid_.Option1(field)->text(), rows.columns[0], {}}});
+    view_.ShowRecord(1);
+}
+
+void FieldSelection::PlotFieldPair(int first, int second)
+{
+    Rows rows = gatherRows(telemetry_, {first, second});
+    chart_.ShowRows(rows.labels,
+                    {ChartSeries{grid_.Option1(first)->text(), rows.columns[0], kFirstOfPair},
+                     ChartSeries{grid_.Option1(second)->text(), rows.columns[1], kSecondOfPair}});
+    view_.ShowRecord(1);
+}
+
+void FieldSelection::Check1_Click()
+{
+    PlotField(telemetry_.SelectedField);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+
+class FieldGrid;
+class QCheckBox;
+class QGroupBox;
+class RecordScrollBar;
+class RecordView;
+class Telemetry;
+class TelemetryChart;
+
+// The fixed pairs of related fields charted together (first field = first series).
+std::optional<std::pair<int, int>> PairChartFields(int field);
+
+// Selecting a field: highlight, frame caption, position, then its chart over all records
+// (or the chart of its pair).
+class FieldSelection {
+public:
+    FieldSelection(Telemetry& telemetry, FieldGrid& grid, QGroupBox& frame, RecordScrollBar& scrollBar,
+                   RecordView& view, TelemetryChart& chart, QCheckBox& barsBox);
+
+    void SelectField(int field, bool pair = false);
+    void PlotField(int field);
+    void PlotFieldPair(int first, int second);
+    // The bar/line box changed: the one-field chart of the selected field, nothing else.
+    void Check1_Click();
+
+private:
+    Telemetry& telemetry_;
+    FieldGrid& grid_;
+    QGroupBox& frame_;
+    RecordScrollBar& scrollBar_;
+    RecordView& view_;
+    TelemetryChart& chart_;
+    QCheckBox& barsBox_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+class FieldGrid;
+class QLabel;
+class QLineEdit;
+class RecordScrollBar;
+class Telemetry;
+
+// Shows one stored record in the field grid, by each field's display class, with its
+// on-board clock and reception times, and the position "#n / max".
+class RecordView {
+public:
+    RecordView(const Telemetry& telemetry, FieldGrid& grid, QLabel& obcTime, QLabel& rxTime,
+               QLineEdit& position, RecordScrollBar& scrollBar);
+
+    // Record n of the store; a position that holds no decoded record changes nothing.
+    void ShowRecord(int n);
+    // The scroll bar moved (or a caller wants the view refreshed): position text, then the record.
+    void HScroll1_Change();
+    void ShowPosition();
+
+private:
+    const Telemetry& telemetry_;
+    FieldGrid& grid_;
+    QLabel& obcTime_;
+    QLabel& rxTime_;
+    QLineEdit& position_;
+    RecordScrollBar& scrollBar_;
+};

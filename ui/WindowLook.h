@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+// Colours and fonts of the main window's design.
+namespace WindowLook {
+
+inline const QColor Background(240, 240, 240);
+inline const QColor Grey(128, 128, 128);
+inline const QColor White(255, 255, 255);
+inline const QColor Highlight(255, 255, 192);
+inline const QColor Blue(0, 0, 255);
+
+QFont SansFont(qreal pointSize, bool bold = false);
+QFont MonospaceFont(qreal pointSize);
+
+} // namespace WindowLook
