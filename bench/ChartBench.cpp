@@ -43,7 +43,8 @@ Rows makeRows(int seriesCount, int shift)
     for (int s = 0; s < seriesCount; ++s) {
         ChartSeries series{QStringLiteral("Series %1").arg(s + 1), {}, {}};
         for (int row = 0; row < kRows; ++row)
-            series.values.append(7.4 + s + std::sin((row + shift) * 0.05) + 0.1 * ((row * 7 + s) % 5));
+            series.values.append(7.4 + s + std::sin((row + shift) * 0.05)
+                                 + 0.1 * ((row * 7 + s) % 5));
         if (seriesCount == 2)
             series.colour = pairColours[s];
         rows.series.append(series);

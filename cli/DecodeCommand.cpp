@@ -2,25 +2,23 @@
 
 #include <algorithm>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QSaveFile>
 #include <QTextStream>
 
+#include "cli/CsvStreamHost.h"
+#include "cli/DecodeArguments.h"
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
 #include "core/Telemetry.h"
-#include "export/CsvTable.h"
+#include "sources/KissFileImport.h"
+#include "sources/SatnogsImport.h"
 
 namespace {
 
 constexpr int BEACON_LENGTH = 58;
-
-const char kUsage[] =
-    "Usage: vornak-decode --hex HEX...\n"
-    "Decodes VORNAK beacon frames and writes them as a semicolon-separated table.\n"
-    "\n"
-    "  --hex HEX...   each HEX is one 58-byte beacon frame as 116 hexadecimal digits\n"
-    "  --help         show this help\n"
-    "  --version      show the version\n";
 
 bool isHexText(const QString& text)
 {
@@ -38,34 +36,91 @@ bool storeHexFrame(Telemetry& telemetry, const QString& hex)
     return true;
 }
 
-} // namespace
-
-int RunDecodeCommand(const QStringList& arguments, QIODevice& out, QTextStream& err)
+int decodeHexFrames(const QStringList& frames, Telemetry& telemetry, CsvStreamHost& host, QTextStream& err)
 {
-    if (arguments.contains(QStringLiteral("--help"))) {
-        out.write(kUsage);
-        return 0;
-    }
-    if (arguments.contains(QStringLiteral("--version"))) {
-        out.write("vornak-decode " VORNAK_VERSION "\n");
-        return 0;
-    }
-    if (arguments.size() < 2 || arguments.front() != QStringLiteral("--hex")) {
-        err << kUsage;
-        return 2;
-    }
-
-    Telemetry telemetry;
     int status = 0;
-    WriteCsvHeader(out);
-    for (const QString& hex : arguments.sliced(1)) {
+    for (const QString& hex : frames) {
         if (!storeHexFrame(telemetry, hex)) {
             err << "vornak-decode: not a 58-byte frame in hexadecimal: " << hex << '\n';
             status = 1;
             continue;
         }
-        DecodeBeacon(telemetry);
-        WriteCsvRecord(out, telemetry.Store.Record(telemetry.Store.RecordCount()));
+        DecodeBeacon(telemetry, host.Listener());
+        host.RecordDecoded(telemetry.Store.RecordCount());
+    }
+    return status;
+}
+
+// The importers take an unreadable file for an empty one, so it is named here first.
+QString whyUnreadable(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("it is a folder");
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
+}
+
+bool isSatnogsExport(InputFormat format, const QString& path)
+{
+    if (format == InputFormat::Auto)
+        return QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+    return format == InputFormat::Satnogs;
+}
+
+// One telemetry state for the whole run, so a file's first frames carry the reception
+// time that the file before it left.
+int decodeFiles(const DecodeArguments& arguments, Telemetry& telemetry, CsvStreamHost& host, QTextStream& err)
+{
+    int status = 0;
+    for (const QString& path : arguments.items) {
+        if (const QString why = whyUnreadable(path); !why.isEmpty()) {
+            err << "vornak-decode: cannot read " << path << ": " << why << '\n';
+            status = 1;
+        } else if (isSatnogsExport(arguments.format, path)) {
+            ImportSatnogsCsv(path, telemetry, host);
+        } else {
+            ImportKissFile(path, telemetry, host);
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+int RunDecodeCommand(const QStringList& arguments, QIODevice& out, QTextStream& err)
+{
+    const DecodeArguments parsed = ParseDecodeArguments(arguments);
+    if (!parsed.error.isEmpty()) {
+        err << "vornak-decode: " << parsed.error << "\n\n" << kDecodeUsage;
+        return 2;
+    }
+    if (parsed.action == DecodeArguments::Action::Help) {
+        out.write(kDecodeUsage);
+        return 0;
+    }
+    if (parsed.action == DecodeArguments::Action::Version) {
+        out.write("vornak-decode " VORNAK_VERSION "\n");
+        return 0;
+    }
+
+    // A named output file appears only complete, when the run has written all of it.
+    QSaveFile file(parsed.outputPath);
+    const bool toFile = !parsed.outputPath.isEmpty();
+    const QString outputName = toFile ? parsed.outputPath : QStringLiteral("standard output");
+    if (toFile && !file.open(QIODevice::WriteOnly)) {
+        err << "vornak-decode: cannot write " << outputName << ": " << file.errorString() << '\n';
+        return 1;
+    }
+
+    Telemetry telemetry;
+    CsvStreamHost host(telemetry, toFile ? static_cast<QIODevice&>(file) : out);
+    const int status = parsed.action == DecodeArguments::Action::Hex
+        ? decodeHexFrames(parsed.items, telemetry, host, err)
+        : decodeFiles(parsed, telemetry, host, err);
+    if (!host.Flush() || (toFile && !file.commit())) {
+        err << "vornak-decode: cannot write " << outputName << ": "
+            << (toFile ? file.errorString() : out.errorString()) << '\n';
+        return 1;
     }
     return status;
 }

@@ -21,4 +21,5 @@ public:
     TlmStore Store;
     QString RxTimeText;   // reception time for the next decoded frame; never cleared
     int SelectedField = 0;
+    QString CurrentPath;  // the file being imported or imported last; names the exports
 };

@@ -9,6 +9,16 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 
+// As QString::toLatin1, without a temporary array.
+void appendLatin1(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* byte = out.data() + start;
+    for (const QChar c : text)
+        *byte++ = c.unicode() < 0x100 ? static_cast<char>(c.unicode()) : '?';
+}
+
 bool writeAll(QIODevice& out, const QByteArray& bytes)
 {
     return out.write(bytes) == bytes.size();
@@ -26,13 +36,21 @@ QByteArray CsvHeaderLine()
 
 QByteArray CsvRecordLine(const TlmRecord& record)
 {
-    QByteArray line = record.RxTime.toLatin1() + ';';
-    line.reserve(line.size() + FIELD_COUNT * 6 + 2);
+    QByteArray line;
+    line.reserve(record.RxTime.size() + FIELD_COUNT * 6 + 3);
+    AppendCsvRecordLine(line, record);
+    return line;
+}
+
+void AppendCsvRecordLine(QByteArray& out, const TlmRecord& record)
+{
+    appendLatin1(out, record.RxTime);
+    out += ';';
     for (const QStringView value : record.Values) {
-        line += value.toLatin1();
-        line += ';';
+        appendLatin1(out, value);
+        out += ';';
     }
-    return line + kCrLf;
+    out += kCrLf;
 }
 
 bool WriteCsvHeader(QIODevice& out)

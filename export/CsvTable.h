@@ -9,6 +9,8 @@ struct TlmRecord;
 // line, in single-byte text with CR LF line ends.
 QByteArray CsvHeaderLine();
 QByteArray CsvRecordLine(const TlmRecord& record);
+// Appends the record's line to `out`; allocates only when `out` has to grow.
+void AppendCsvRecordLine(QByteArray& out, const TlmRecord& record);
 
 // Writes whole lines; false when the device refused any of it.
 bool WriteCsvHeader(QIODevice& out);

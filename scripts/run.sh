@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds a release build and starts the decoder.
+# Installs what is missing, builds a release build and starts the decoder's window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,6 +7,12 @@ scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNAK_BUILD_TESTS=OFF >/dev/null
 cmake --build build/release
 
-decoder=build/release/cli/vornak-decode
-echo "Decoding a sample beacon with $decoder:"
-"$decoder" --hex 86A24040404060AC9EA49C82966303F0000000000000000000000000002A5B3C1000000264800C09968C2DAAA33FA0A17EFF4581000000000000
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cat >&2 <<TXT
+No display is available (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot open.
+On a machine without a display, decode with the command-line decoder instead:
+  build/release/cli/vornak-decode --help
+TXT
+  exit 1
+fi
+exec build/release/app/vornak

@@ -108,3 +108,8 @@ void FieldSelection::Check1_Click()
 {
     PlotField(telemetry_.SelectedField);
 }
+
+int FieldSelection::SelectedField() const
+{
+    return telemetry_.SelectedField;
+}

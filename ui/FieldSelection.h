@@ -26,6 +26,7 @@ public:
     void PlotFieldPair(int first, int second);
     // The bar/line box changed: the one-field chart of the selected field, nothing else.
     void Check1_Click();
+    int SelectedField() const;
 
 private:
     Telemetry& telemetry_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "config/Settings.h"
 #include "core/FieldLabels.h"
 #include "sources/KissTcpClient.h"
+#include "sources/LiveReception.h"
 #include "ui/Artwork.h"
 #include "ui/ConnectionStates.h"
 #include "ui/FieldGrid.h"
@@ -23,6 +25,7 @@
 #include "ui/StateLamp.h"
 #include "ui/TelemetryChart.h"
 #include "ui/Twips.h"
+#include "ui/WindowSourceHost.h"
 #include "ui/WindowLook.h"
 
 namespace {
@@ -48,6 +51,17 @@ void setColours(QWidget* widget, const QColor& text, const QColor& background,
     widget->setAutoFillBackground(true);
 }
 
+std::optional<QStringList> chooseWithDialog(QWidget* parent, ImportFormat format)
+{
+    const QString filter = format == ImportFormat::Kiss
+                               ? QStringLiteral("KISS Files (*.kss);;All Files (*)")
+                               : QStringLiteral("Log Files (*.csv);;All Files (*)");
+    const QStringList files = QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+    if (files.isEmpty())
+        return std::nullopt;
+    return files;
+}
+
 QLineEdit* statusBox(QWidget* parent, const char* name, QRect geometry, const QColor& text)
 {
     auto* box = place(new QLineEdit(parent), name, geometry);
@@ -61,7 +75,7 @@ QLineEdit* statusBox(QWidget* parent, const char* name, QRect geometry, const QC
 } // namespace
 
 MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
-    : telemetry_(std::move(locale))
+    : telemetry_(std::move(locale)), programFolder_(programFolder)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VORNAK Telemetry Decoder (HELDOR)"));
@@ -91,7 +105,12 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
     connect(HScroll1_, &QScrollBar::valueChanged, this, [this] { view_->HScroll1_Change(); });
     connect(Check1_, &QCheckBox::clicked, this, [this] { selection_->Check1_Click(); });
 
+    host_ = std::make_unique<WindowSourceHost>(*this, *grid_, *selection_, *view_, *Text4_, *Text2_, log_);
+    batch_ = std::make_unique<ImportBatch>(telemetry_, *host_);
+    chooseFiles_ = [this](ImportFormat format) { return chooseWithDialog(this, format); };
     client_ = new KissTcpClient(this);
+    live_ = new LiveReception(telemetry_, *host_, *client_, programFolder_, this);
+    connect(Check5_, &QCheckBox::clicked, this, &MainWindow::Check5_Click);
     Timer1_.setInterval(1000);
     connect(&Timer1_, &QTimer::timeout, this, [this] { Label2_->setText(Winsock_State()); });
 
@@ -149,8 +168,12 @@ void MainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("MnuFile"));
-    file->addAction(QStringLiteral("Open KISS File"))->setObjectName(QStringLiteral("MnuOpenKISSFile"));
-    file->addAction(QStringLiteral("Open SatNOGS CSV"))->setObjectName(QStringLiteral("MnuOpenServerLog"));
+    QAction* openKiss = file->addAction(QStringLiteral("Open KISS File"));
+    openKiss->setObjectName(QStringLiteral("MnuOpenKISSFile"));
+    connect(openKiss, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Kiss); });
+    QAction* openSatnogs = file->addAction(QStringLiteral("Open SatNOGS CSV"));
+    openSatnogs->setObjectName(QStringLiteral("MnuOpenServerLog"));
+    connect(openSatnogs, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Satnogs); });
     QAction* exit = file->addAction(QStringLiteral("Exit"));
     exit->setObjectName(QStringLiteral("MenuFileExit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -197,6 +220,28 @@ void MainWindow::RecordCountChanged(int recordCount)
     HScroll1_->SetMax(recordCount);
 }
 
+void MainWindow::RunImportBatch(ImportFormat format)
+{
+    InitFieldLabels(*grid_);
+    grid_->ClearValues();
+    telemetry_.Store.ClearRecords();
+    log_.Clear();
+    batch_->Run(format, chooseFiles_(format));
+}
+
+void MainWindow::Check5_Click(bool ticked)
+{
+    if (ticked) {
+        live_->Start();
+        Timer1_.start();
+        log_.Clear();
+    } else {
+        live_->Stop();
+        Label2_->setText(Winsock_State());
+        Timer1_.stop();
+    }
+}
+
 void MainWindow::ShowInfo()
 {
     if (!info_) {
@@ -210,5 +255,6 @@ void MainWindow::ShowInfo()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
+    batch_->Abort();
     QCoreApplication::quit();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -10,11 +11,14 @@
 
 #include "core/BeaconDecoder.h"
 #include "core/Telemetry.h"
+#include "sources/ImportBatch.h"
+#include "ui/ProcessingLog.h"
 
 class FieldGrid;
 class FieldSelection;
 class InfoDialog;
 class KissTcpClient;
+class LiveReception;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -24,6 +28,7 @@ class RecordScrollBar;
 class RecordView;
 class StateLamp;
 class TelemetryChart;
+class WindowSourceHost;
 
 // The decoder's one window: connection controls along the top, the grid of the 67
 // fields, the chart frame, and the status line, position box and record scroll bar.
@@ -42,10 +47,18 @@ public:
     // The connection state's text; sets the indicator colour.
     QString Winsock_State();
 
+    // The file-open dialog: the chosen files, or none when cancelled.
+    using FileChooser = std::function<std::optional<QStringList>(ImportFormat)>;
+    void SetFileChooser(FileChooser chooser) { chooseFiles_ = std::move(chooser); }
+    // "Open KISS File" / "Open SatNOGS CSV": empty the store, choose, import.
+    void RunImportBatch(ImportFormat format);
+
     FieldGrid& Grid() { return *grid_; }
     RecordView& View() { return *view_; }
     FieldSelection& Selection() { return *selection_; }
     KissTcpClient& Client() { return *client_; }
+    LiveReception& Live() { return *live_; }
+    const ProcessingLog& Log() const { return log_; }
     const QString& ImagePath() const { return imagePath_; }
     QWidget* ClientArea() const { return centralWidget(); }
 
@@ -59,9 +72,12 @@ private:
     void buildMenus();
     void Form_Load(const QString& programFolder);
     void ShowInfo();
+    void Check5_Click(bool ticked);
 
     Telemetry telemetry_;
+    QString programFolder_;
     QString imagePath_;
+    ProcessingLog log_;
 
     QCheckBox* Check5_ = nullptr;
     StateLamp* Shape10_ = nullptr;
@@ -81,6 +97,10 @@ private:
     FieldGrid* grid_ = nullptr;
     std::unique_ptr<RecordView> view_;
     std::unique_ptr<FieldSelection> selection_;
+    std::unique_ptr<WindowSourceHost> host_;
+    std::unique_ptr<ImportBatch> batch_;
+    FileChooser chooseFiles_;
     KissTcpClient* client_ = nullptr;
+    LiveReception* live_ = nullptr;
     QPointer<InfoDialog> info_;
 };

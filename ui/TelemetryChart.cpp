@@ -29,12 +29,16 @@ constexpr qreal kBarPenWidth = 1.0;
 // outlines; Qt Charts' own lines are 2 pixels wide.
 constexpr qreal kLinePenWidth = 3.0;
 
+// The bars of one row take half of its width, as Qt Charts' bars do.
+constexpr qreal kBarWidth = 0.5;
+
 // The widest row label, a time of day.
 const QString kWidestLabel = QStringLiteral("00:00:00");
 // Ticks below the plot area are this long, as Qt Charts draws its own.
 constexpr qreal kTickLength = 4;
 
-// The colours the chart theme gives its series, read from series it decorated.
+// The colours the chart theme gives its series in turn (five before they repeat), read
+// from series it decorated.
 QList<QColor> themeColours(QChart& chart)
 {
     QList<QColor> colours;
@@ -102,7 +106,7 @@ TelemetryChart::TelemetryChart(QWidget* parent)
 {
     setToolTip(QStringLiteral("graphical value"));
     // Every chart changes the whole picture: one repaint costs less than collecting the
-    // changed areas of a thousand bars.
+    // changed areas.
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     chart_->legend()->setAlignment(Qt::AlignBottom);
     // Qt Charts shortens axis labels to "..." once they stand closer than their width, and
@@ -142,6 +146,8 @@ void TelemetryChart::showData()
         showLines();
     rowAxis_->setRange(-0.5, std::max(RowCount(), 1) - 0.5);
     showValueRange();
+    // The bars and row labels are drawn over the scene, which need not have changed.
+    viewport()->update();
 }
 
 QList<qreal> TelemetryChart::valuesOnShow(int index) const
@@ -170,6 +176,9 @@ void TelemetryChart::dropLines(qsizetype keep)
     }
 }
 
+// Qt Charts' bar series makes, lays out and paints a scene item for every bar, several
+// milliseconds for a thousand rows. The bars are drawn by drawForeground instead; the bar
+// series holds no values and gives the legend its names and colours.
 void TelemetryChart::showBars()
 {
     dropLines(0);
@@ -182,18 +191,9 @@ void TelemetryChart::showBars()
 
     const QList<QBarSet*> sets = bars_->barSets();
     for (int i = 0; i < sets.size(); ++i) {
-        QBarSet* set = sets[i];
-        // The new values first, then the old ones away: Qt Charts keeps one bar item per
-        // row in view, so their number stays put and it moves them, where emptying the set
-        // first would make it delete and create them all again.
-        const int old = set->count();
-        set->append(valuesOnShow(i));
-        if (old > 0)
-            set->remove(0, old);
-        set->setLabel(series_[i].name);
-        const QColor colour = seriesColour(i);
-        set->setBrush(colour);
-        set->setPen(QPen(colour, kBarPenWidth));
+        sets[i]->setLabel(series_[i].name);
+        sets[i]->setBrush(seriesColour(i));
+        sets[i]->setPen(QPen(seriesColour(i), kBarPenWidth));
     }
 }
 
@@ -282,18 +282,61 @@ void TelemetryChart::drawForeground(QPainter* painter, const QRectF& rect)
 {
     QChartView::drawForeground(painter, rect);
     const QRectF plot = chart_->mapRectToScene(chart_->plotArea());
-    const qreal span = rowAxis_->max() - rowAxis_->min();
+    painter->save();
+    if (kind_ == ChartKind::Bars)
+        drawBars(painter, plot);
+    drawRowAxis(painter, plot);
+    painter->restore();
+}
+
+QPointF TelemetryChart::onPlot(const QRectF& plot, qreal x, qreal y) const
+{
+    const qreal across = (x - rowAxis_->min()) / (rowAxis_->max() - rowAxis_->min());
+    const qreal up = (y - valueAxis_->min()) / (valueAxis_->max() - valueAxis_->min());
+    return {plot.left() + across * plot.width(), plot.bottom() - up * plot.height()};
+}
+
+// The bars of a row stand side by side in the middle half of its width, as Qt Charts
+// places them, in the pen and brush of their bar set; bars of zero are left out, as Qt
+// Charts leaves them out.
+void TelemetryChart::drawBars(QPainter* painter, const QRectF& plot) const
+{
+    const QList<QBarSet*> sets = bars_->barSets();
+    if (sets.isEmpty())
+        return;
+    const qreal width = kBarWidth / static_cast<qreal>(sets.size());
+    painter->setClipRect(plot);
+    QList<QRectF> bars;
+    for (int i = 0; i < sets.size(); ++i) {
+        bars.clear();
+        const QList<qreal> values = valuesOnShow(i);
+        for (int row = 0; row < values.size(); ++row) {
+            if (values[row] == 0 || !std::isfinite(values[row]))
+                continue;
+            const qreal left = row - kBarWidth / 2 + i * width;
+            bars.append(QRectF(onPlot(plot, left, values[row]), onPlot(plot, left + width, 0))
+                            .normalized());
+        }
+        painter->setPen(sets[i]->pen());
+        painter->setBrush(sets[i]->brush());
+        painter->drawRects(bars.constData(), static_cast<int>(bars.size()));
+    }
+    painter->setClipping(false);
+}
+
+// Ticks, and upright labels in the room the axis title keeps below the plot.
+void TelemetryChart::drawRowAxis(QPainter* painter, const QRectF& plot) const
+{
     const QFont font = valueAxis_->labelsFont();
     const QFontMetricsF metrics(font);
-    // Upright digits need their cap height across; where labels stand closer (only when
-    // the axis places them by itself), some are left out.
+    // Upright digits need their cap height across; where labels stand closer (only with
+    // the automatic scale), some are left out.
     const qreal across = metrics.capHeight() + 2;
-    painter->save();
     painter->setFont(font);
     painter->setPen(valueAxis_->labelsColor());
     qreal lastLabelX = -std::numeric_limits<qreal>::max();
     for (const int row : labelledRows()) {
-        const qreal x = plot.left() + (row - rowAxis_->min()) / span * plot.width();
+        const qreal x = onPlot(plot, row, 0).x();
         painter->drawLine(QLineF(x, plot.bottom(), x, plot.bottom() + kTickLength));
         if (x - lastLabelX < across)
             continue;
@@ -307,28 +350,19 @@ void TelemetryChart::drawForeground(QPainter* painter, const QRectF& rect)
                           Qt::AlignRight | Qt::AlignVCenter, text);
         painter->restore();
     }
-    painter->restore();
 }
 
 QList<ChartSeries> TelemetryChart::Series() const
 {
     QList<ChartSeries> shown;
-    if (kind_ == ChartKind::Bars) {
-        for (const QBarSet* set : bars_->barSets()) {
-            QList<qreal> values;
-            values.reserve(set->count());
-            for (int row = 0; row < set->count(); ++row)
-                values.append(set->at(row));
-            shown.append({set->label(), values, set->brush().color()});
-        }
-    } else {
-        for (const QLineSeries* line : lines_) {
-            QList<qreal> values;
-            values.reserve(line->count());
-            for (const QPointF& point : line->points())
-                values.append(point.y());
-            shown.append({line->name(), values, line->pen().color()});
-        }
+    const QList<QBarSet*> sets = bars_->chart() ? bars_->barSets() : QList<QBarSet*>();
+    for (int i = 0; i < sets.size(); ++i)
+        shown.append({sets[i]->label(), valuesOnShow(i), sets[i]->brush().color()});
+    for (const QLineSeries* line : lines_) {
+        QList<qreal> values;
+        for (const QPointF& point : line->points())
+            values.append(point.y());
+        shown.append({line->name(), values, line->pen().color()});
     }
     return shown;
 }

@@ -5,6 +5,7 @@
 #include <QChartView>
 #include <QColor>
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -66,12 +67,16 @@ private:
     QList<qreal> valuesOnShow(int index) const;
     QColor seriesColour(int index) const;
     QList<int> labelledRows() const;
+    // Where a value point lands on the plot area.
+    QPointF onPlot(const QRectF& plot, qreal x, qreal y) const;
+    void drawBars(QPainter* painter, const QRectF& plot) const;
+    void drawRowAxis(QPainter* painter, const QRectF& plot) const;
 
     QChart* chart_;
     QValueAxis* rowAxis_;
     QValueAxis* valueAxis_;
-    // One bar set or one line per series; the bars are on the chart only as long as the
-    // kind is Bars.
+    // Per series one line, or one bar set (without values: the bars are drawn over the
+    // scene) that is on the chart only as long as the kind is Bars.
     QBarSeries* bars_;
     QList<QLineSeries*> lines_;
     QList<QColor> themeColours_;

@@ -39,6 +39,17 @@ QList<ChartSeries> pair(int rows, qreal first, qreal second)
             {QStringLiteral("Batt Curr Out"), constant(rows, second), kSecondOfPair}};
 }
 
+bool shows(const QImage& picture, const QRect& area, const QColor& colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (picture.pixelColor(x, y) == colour)
+                return true;
+        }
+    }
+    return false;
+}
+
 // A chart at its size in the window, laid out and on screen (offscreen).
 struct ShownChart {
     TelemetryChart chart;
@@ -61,7 +72,8 @@ struct ShownChart {
     // Where a point of the chart lands in the picture.
     QPoint inPicture(QPointF inChart) const
     {
-        return chart.viewport()->mapTo(&chart, chart.mapFromScene(chart.chart()->mapToScene(inChart)));
+        const QPoint inView = chart.mapFromScene(chart.chart()->mapToScene(inChart));
+        return chart.viewport()->mapTo(&chart, inView);
     }
 
     QRect inPicture(QRectF inChart) const
@@ -207,7 +219,10 @@ TEST(TelemetryChart, WithoutRowsTheChartIsEmpty)
         EXPECT_TRUE(chart.ShownLabels().isEmpty());
         ASSERT_EQ(chart.Series().size(), 1);
         EXPECT_TRUE(chart.Series().constFirst().values.isEmpty());
-        EXPECT_FALSE(shown.picture().isNull());
+        const QImage picture = shown.picture();
+        const QRect plot = shown.inPicture(chart.chart()->plotArea());
+        EXPECT_FALSE(shows(picture, plot, kFirstOfPair));
+        EXPECT_FALSE(shows(picture, plot, kSecondOfPair));
 
         chart.ShowRows({}, {});
         EXPECT_TRUE(chart.Series().isEmpty());
@@ -233,12 +248,12 @@ TEST(TelemetryChart, DrawsPairsInTheirColours)
     }
 }
 
-// Qt Charts keeps its bar items when the values change; they must show the new values.
 TEST(TelemetryChart, ShowingRowsAgainDrawsTheNewValues)
 {
     ShownChart shown;
     const QColor own = [&] {
-        shown.chart.ShowRows(timeLabels(10), {{QStringLiteral("Battery Volt"), constant(10, 8), {}}});
+        shown.chart.ShowRows(timeLabels(10),
+                             {{QStringLiteral("Battery Volt"), constant(10, 8), {}}});
         return *shown.chart.Series().constFirst().colour;
     }();
     EXPECT_EQ(shown.picture().pixelColor(shown.pixelOf({2, 4})), own);

@@ -1,0 +1,82 @@
+#include "sources/LiveReception.h"
+
+#include <QDateTime>
+
+#include "core/BeaconDecoder.h"
+#include "core/ByteConversions.h"
+#include "core/Telemetry.h"
+#include "core/time/TimeBase.h"
+#include "sources/DailyLog.h"
+#include "sources/FrameSourceHost.h"
+#include "sources/KissTcpClient.h"
+
+LiveReception::LiveReception(Telemetry& telemetry, FrameSourceHost& host, KissTcpClient& client,
+                             QString dailyLogFolder, QObject* parent)
+    : QObject(parent), telemetry_(telemetry), host_(host), client_(client),
+      dailyLogFolder_(std::move(dailyLogFolder))
+{
+    connect(&client_.Socket(), &QIODevice::readyRead, this, &LiveReception::readAvailable);
+}
+
+bool LiveReception::Start()
+{
+    deframer_.Reset();
+    dropReported_ = false;
+    telemetry_.Store.ClearRecords();
+    if (client_.Connect())
+        return true;
+    host_.SetStatus(QStringLiteral("No TCP server and port are set in conf.ini (TCP_SERVER, TCP_PORT)"));
+    return false;
+}
+
+void LiveReception::Stop()
+{
+    client_.Close();
+    deframer_.Reset();
+}
+
+void LiveReception::readAvailable()
+{
+    const QByteArray bytes = client_.Socket().readAll();
+    bool decoded = false;
+    deframer_.Feed(bytes, [this, &decoded](QByteArrayView frame) { decoded |= HandleFrame(frame); });
+    // One chart rebuild per read, however many frames it brought.
+    if (decoded)
+        host_.ReselectField();
+}
+
+bool LiveReception::HandleFrame(QByteArrayView rawFrame)
+{
+    const QByteArray frame = KissUnescape(rawFrame);
+    if (frame.size() != Kiss::BEACON_FRAME_LENGTH)
+        return false;
+
+    telemetry_.RxTimeText = UtcStamp(telemetry_.Locale);
+    QString hex;
+    hex.reserve(2 * (frame.size() - 1));
+    for (qsizetype k = 1; k < frame.size(); ++k)
+        hex += ByteToHex(static_cast<std::uint8_t>(frame[k]));
+    for (qsizetype k = 0; k < frame.size(); ++k)
+        telemetry_.FrameBytes.Store(static_cast<int>(k), static_cast<std::uint8_t>(frame[k]));
+    host_.AppendLog(QStringLiteral(" | len:  | %1").arg(frame.size(), 3, 10, QLatin1Char('0')));
+    host_.AppendLog(telemetry_.RxTimeText + QStringLiteral(" | ") + hex);
+
+    DecodeBeacon(telemetry_, host_.Listener());
+    host_.RecordDecoded(telemetry_.Store.RecordCount());
+
+    QByteArray block;
+    block.reserve(rawFrame.size() + 2);
+    block.append(Kiss::FEND).append(rawFrame).append(Kiss::FEND);
+    const DailyLogResult logged =
+        AppendDailyLog(dailyLogFolder_, block, telemetry_, QDateTime::currentDateTimeUtc());
+    QString status = logged.written
+                         ? QStringLiteral("%1 bytes has been added to %2").arg(block.size()).arg(logged.path)
+                         : QStringLiteral("could not write %1: %2").arg(logged.path, logged.error);
+    if (!dropReported_ && telemetry_.Store.DroppedCount() > 0) {
+        dropReported_ = true;
+        status += QStringLiteral(" (store full: the oldest records are dropped, the newest %1 kept)")
+                      .arg(TlmStore::MAX_RECORDS);
+    }
+    host_.SetStatus(status);
+    return true;
+}

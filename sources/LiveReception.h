@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "sources/KissFormat.h"
+
+class FrameSourceHost;
+class KissTcpClient;
+class Telemetry;
+
+// Live frames from the TCP KISS server: every complete frame that un-escapes to a
+// beacon is stamped with the UTC time, decoded, shown, and appended to the daily
+// capture log behind a timestamp frame. TCP is a byte stream, so frames are taken out
+// of a receive buffer kept across reads.
+class LiveReception : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype MAX_FRAME_LENGTH = 4096;
+
+    LiveReception(Telemetry& telemetry, FrameSourceHost& host, KissTcpClient& client,
+                  QString dailyLogFolder, QObject* parent = nullptr);
+
+    // The box was ticked: connect, empty the store, start with an empty receive buffer.
+    // False (and a status message) when no server is configured.
+    bool Start();
+    void Stop();
+
+    // One frame as received between two FENDs; true when it was a beacon and decoded.
+    // The caller selects the field again afterwards.
+    bool HandleFrame(QByteArrayView rawFrame);
+
+private:
+    void readAvailable();
+
+    Telemetry& telemetry_;
+    FrameSourceHost& host_;
+    KissTcpClient& client_;
+    QString dailyLogFolder_;
+    KissDeframer deframer_{MAX_FRAME_LENGTH};
+    bool dropReported_ = false;
+};

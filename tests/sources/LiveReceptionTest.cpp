@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "sources/KissFileImport.h"
+#include "sources/KissFormat.h"
+#include "sources/KissTcpClient.h"
+#include "sources/LiveReception.h"
+#include "support/Beacons.h"
+#include "support/RecordingHost.h"
+
+namespace {
+
+QByteArray beaconBytes(const Beacon& beacon)
+{
+    return QByteArray(reinterpret_cast<const char*>(beacon.data()), 58);
+}
+
+// C0 00 <escaped beacon> C0, as a software TNC sends one frame.
+QByteArray kissBeacon(const Beacon& beacon)
+{
+    return KissFrame(QByteArray(1, '\0') + beaconBytes(beacon));
+}
+
+Beacon numbered(int n)
+{
+    return makeBeacon({{37, static_cast<std::uint8_t>(n)}, {30, 0x2A}, {31, 0x5B}, {32, 0x3C}, {33, 0x10}});
+}
+
+// A KISS server on 127.0.0.1 and a live reception connected to it.
+class LiveReceptionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        client.SetServer(QStringLiteral("127.0.0.1"), server.serverPort());
+        ASSERT_TRUE(live.Start());
+        ASSERT_TRUE(server.waitForNewConnection(5000));
+        peer = server.nextPendingConnection();
+        ASSERT_NE(peer, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return client.State() == KissTcpClient::Connected; }, 5000));
+    }
+
+    void send(const QByteArray& bytes)
+    {
+        peer->write(bytes);
+        peer->flush();
+    }
+
+    bool waitForRecords(int count)
+    {
+        return QTest::qWaitFor([&] { return telemetry.Store.RecordCount() >= count; }, 5000);
+    }
+
+    // Lets any further bytes arrive and be handled.
+    void settle() { QTest::qWait(100); }
+
+    QString battery(int n) const { return telemetry.Store.Record(n).Values[1].toString(); }
+
+    QByteArray dailyLog() const
+    {
+        const QStringList logs = QDir(folder.path()).entryList({QStringLiteral("*_vornak.kss")});
+        if (logs.size() != 1)
+            return {};
+        QFile file(QDir(folder.path()).filePath(logs.front()));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    QTemporaryDir folder;
+    QTcpServer server;
+    Telemetry telemetry{pointLocale()};
+    RecordingHost host;
+    KissTcpClient client;
+    LiveReception live{telemetry, host, client, folder.path()};
+    QTcpSocket* peer = nullptr;
+};
+
+TEST_F(LiveReceptionTest, OneFramePerWriteIsDecodedAndLogged)
+{
+    const QByteArray block = kissBeacon(numbered(100));
+    ASSERT_EQ(block.size(), 61);
+    send(block);
+    ASSERT_TRUE(waitForRecords(1));
+    EXPECT_EQ(battery(1), QStringLiteral("8"));
+    EXPECT_EQ(host.reselectFieldCount, 1);
+
+    const QString rx = telemetry.Store.Record(1).RxTime;
+    EXPECT_EQ(rx.size(), 23);
+    const QByteArray log = dailyLog();
+    ASSERT_EQ(log.size(), 30 + 61);
+    EXPECT_EQ(log.left(2), QByteArray("\xC0\x09"));
+    EXPECT_EQ(log.mid(2, 27).right(4), QByteArray(" UTC"));
+    EXPECT_EQ(log.at(29), '\xC0');
+    EXPECT_EQ(log.mid(30), block);
+    EXPECT_EQ(telemetry.RxTimeText, QString::fromLatin1(log.mid(2, 27)));
+    ASSERT_EQ(host.statuses.size(), 1);
+    EXPECT_TRUE(host.statuses.front().startsWith(QStringLiteral("61 bytes has been added to ")));
+    EXPECT_TRUE(host.statuses.front().endsWith(QStringLiteral("_vornak.kss")));
+    EXPECT_EQ(host.log.size(), 2);
+    EXPECT_EQ(host.log.front(), QStringLiteral(" | len:  | 059"));
+    EXPECT_EQ(host.log.back(), rx + QStringLiteral(" | ") + QString::fromLatin1(beaconHex(numbered(100))));
+}
+
+TEST_F(LiveReceptionTest, StreamCutsDoNotLoseFrames)
+{
+    QByteArray stream;
+    for (int n = 1; n <= 3; ++n)
+        stream += kissBeacon(numbered(n));
+    // Two frames in one write, then the third split in the middle of its bytes.
+    send(stream.left(122 + 20));
+    settle();
+    send(stream.mid(122 + 20));
+    ASSERT_TRUE(waitForRecords(3));
+    settle();
+    EXPECT_EQ(telemetry.Store.RecordCount(), 3);
+    EXPECT_EQ(battery(1), QStringLiteral("3.05"));
+    EXPECT_EQ(battery(3), QStringLiteral("3.15"));
+}
+
+TEST_F(LiveReceptionTest, SharedFendTextAndTimestampsBetweenFramesAreHarmless)
+{
+    const QByteArray a = kissBeacon(numbered(10));
+    const QByteArray b = kissBeacon(numbered(20));
+    QByteArray stream = "cmd:\r\n" + a.chopped(1);  // text before the first FEND; shared FEND next
+    stream += b;
+    stream += "KISS ON\r\n";                           // plain text between frames
+    stream += KissFrame("\x09" "2022-01-26 19:39:39.123 UTC");  // another decoder's timestamp
+    stream += kissBeacon(numbered(30));
+    send(stream);
+    ASSERT_TRUE(waitForRecords(3));
+    settle();
+    EXPECT_EQ(telemetry.Store.RecordCount(), 3);
+    EXPECT_EQ(battery(1), QStringLiteral("3.5"));
+    EXPECT_EQ(battery(2), QStringLiteral("4"));
+}
+
+TEST_F(LiveReceptionTest, GarbageAndAnOversizedRunAreDropped)
+{
+    send(QByteArray(1, '\xC0') + QByteArray(LiveReception::MAX_FRAME_LENGTH + 10, 'x'));
+    send(QByteArray(1, '\xC0') + QByteArray(58, 'y') + '\xC0');  // 58 bytes: not a beacon
+    send(kissBeacon(numbered(40)));
+    ASSERT_TRUE(waitForRecords(1));
+    settle();
+    EXPECT_EQ(telemetry.Store.RecordCount(), 1);
+    EXPECT_EQ(battery(1), QStringLiteral("5"));
+    EXPECT_EQ(dailyLog().size(), 30 + 61);
+}
+
+TEST_F(LiveReceptionTest, EscapedBytesCountOnceAndAreLoggedAsReceived)
+{
+    const Beacon beacon = makeBeacon({{37, 0xC0}, {38, 0xDB}});
+    const QByteArray block = kissBeacon(beacon);
+    ASSERT_EQ(block.size(), 63);
+    send(block);
+    ASSERT_TRUE(waitForRecords(1));
+    EXPECT_EQ(battery(1), QStringLiteral("12.6"));
+    EXPECT_EQ(dailyLog().mid(30), block);
+    EXPECT_TRUE(host.statuses.back().startsWith(QStringLiteral("63 bytes")));
+}
+
+TEST_F(LiveReceptionTest, TheDailyLogReadsBackIntoTheSameRecords)
+{
+    for (int n = 1; n <= 5; ++n)
+        send(kissBeacon(numbered(50 + n)));
+    ASSERT_TRUE(waitForRecords(5));
+    settle();
+
+    Telemetry reread(pointLocale());
+    RecordingHost rereadHost;
+    ImportKissBytes(dailyLog(), reread, rereadHost);
+    ASSERT_EQ(reread.Store.RecordCount(), 5);
+    for (int n = 1; n <= 5; ++n) {
+        const TlmRecord& live = telemetry.Store.Record(n);
+        const TlmRecord& again = reread.Store.Record(n);
+        EXPECT_EQ(again.Values, live.Values);
+        EXPECT_EQ(again.ObcTime, live.ObcTime);
+        EXPECT_TRUE(again.RxTime.endsWith(QStringLiteral(" UTC")));
+        EXPECT_EQ(again.RxTime.left(16), live.RxTime.left(16));
+    }
+}
+
+TEST_F(LiveReceptionTest, APeerThatClosesLeavesItsState)
+{
+    send(kissBeacon(numbered(1)).left(30));  // closes in the middle of a frame
+    peer->disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return client.State() == KissTcpClient::PeerClosing; }, 5000));
+    settle();
+    EXPECT_EQ(client.State(), KissTcpClient::PeerClosing);
+    EXPECT_EQ(telemetry.Store.RecordCount(), 0);
+    live.Stop();
+    EXPECT_EQ(client.State(), KissTcpClient::Closed);
+}
+
+TEST_F(LiveReceptionTest, StartingAgainBeginsWithAnEmptyReceiveBuffer)
+{
+    send(kissBeacon(numbered(1)).left(30));
+    settle();
+    live.Stop();
+    ASSERT_TRUE(live.Start());
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    peer = server.nextPendingConnection();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return client.State() == KissTcpClient::Connected; }, 5000));
+    send(kissBeacon(numbered(2)).mid(30));  // would complete the old half frame
+    send(kissBeacon(numbered(3)));
+    ASSERT_TRUE(waitForRecords(1));
+    settle();
+    EXPECT_EQ(telemetry.Store.RecordCount(), 1);
+    EXPECT_EQ(battery(1), QStringLiteral("3.15"));
+}
+
+TEST(LiveReception, ARefusedConnectionIsAnError)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+
+    Telemetry telemetry(pointLocale());
+    RecordingHost host;
+    KissTcpClient client;
+    QTemporaryDir folder;
+    LiveReception live(telemetry, host, client, folder.path());
+    client.SetServer(QStringLiteral("127.0.0.1"), closedPort);
+    ASSERT_TRUE(live.Start());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.State() == KissTcpClient::Error; }, 5000));
+}
+
+TEST(LiveReception, NoServerConfiguredIsAnErrorWithAMessage)
+{
+    Telemetry telemetry(pointLocale());
+    RecordingHost host;
+    KissTcpClient client;
+    QTemporaryDir folder;
+    LiveReception live(telemetry, host, client, folder.path());
+    EXPECT_FALSE(live.Start());
+    EXPECT_EQ(client.State(), KissTcpClient::Error);
+    ASSERT_EQ(host.statuses.size(), 1);
+    EXPECT_TRUE(host.statuses.front().contains(QStringLiteral("TCP_SERVER")));
+}
+
+TEST(LiveReception, AnUnwritableDailyLogIsReportedAsAFailure)
+{
+    Telemetry telemetry(pointLocale());
+    RecordingHost host;
+    KissTcpClient client;
+    LiveReception live(telemetry, host, client, QStringLiteral("/nonexistent/folder"));
+    EXPECT_TRUE(live.HandleFrame(QByteArray(1, '\0') + beaconBytes(numbered(1))));
+    ASSERT_EQ(host.statuses.size(), 1);
+    EXPECT_TRUE(host.statuses.front().startsWith(QStringLiteral("could not write /nonexistent/folder/")));
+    EXPECT_FALSE(host.statuses.front().contains(QStringLiteral("has been added")));
+    EXPECT_EQ(telemetry.Store.RecordCount(), 1);
+}
+
+} // namespace

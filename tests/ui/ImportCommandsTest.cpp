@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include "sources/KissFormat.h"
+#include "ui/RecordScrollBar.h"
+#include "ui/RecordView.h"
+#include "WindowFixture.h"
+
+namespace {
+
+QByteArray kissLog(std::initializer_list<int> batteryBytes, const char* stamp)
+{
+    QByteArray log = KissFrame(QByteArray("\x09") + stamp);
+    for (const int b : batteryBytes) {
+        const Beacon beacon = makeBeacon({{37, static_cast<std::uint8_t>(b)}, {36, 2}});
+        log += KissFrame(QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(beacon.data()), 58));
+    }
+    return log;
+}
+
+class ImportCommands : public ::testing::Test {
+protected:
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = f.folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    void choose(std::optional<QStringList> files)
+    {
+        f.window->SetFileChooser([files](ImportFormat) { return files; });
+    }
+
+    QStringList rxTimes() const
+    {
+        QStringList times;
+        const TlmStore& store = f.window->State().Store;
+        for (int n = 1; n <= store.RecordCount(); ++n)
+            times << store.Record(n).RxTime;
+        return times;
+    }
+
+    WindowFixture f;
+};
+
+TEST_F(ImportCommands, ImportsTheChosenFilesInAlphabeticalOrder)
+{
+    const QString b = writeFile("b.kss", kissLog({100, 101}, "2022-01-26 10:00:00.000 UTC"));
+    const QString a = writeFile("A.kss", kissLog({102}, "2022-01-25 09:00:00.000 UTC"));
+    choose(QStringList{b, a});
+    f.child<QAction>("MnuOpenKISSFile")->trigger();
+
+    EXPECT_EQ(rxTimes(), (QStringList{"2022-01-25 09:00:00.000 UTC", "2022-01-26 10:00:00.000 UTC",
+                                      "2022-01-26 10:00:00.000 UTC"}));
+    EXPECT_EQ(f.window->State().CurrentPath, b);
+    EXPECT_EQ(f.child<QLineEdit>("Text4")->text(), b);
+    EXPECT_TRUE(f.child<QRadioButton>("Option1_0")->isChecked());
+    EXPECT_EQ(f.child<QLineEdit>("Text1_0")->text(), QStringLiteral("NOMINAL"));
+    EXPECT_EQ(f.child<QLineEdit>("Text2")->text(), QStringLiteral("#1 / 3"));
+    EXPECT_EQ(f.window->Log().LineCount(), 6u);
+}
+
+TEST_F(ImportCommands, CancellingFirstImportsNothingAndEmptiesTheView)
+{
+    f.decode(makeBeacon({{36, 1}}));
+    f.window->View().ShowRecord(1);
+    choose(std::nullopt);
+    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    EXPECT_EQ(f.window->State().Store.RecordCount(), 0);
+    EXPECT_TRUE(f.child<QLineEdit>("Text1_0")->text().isEmpty());
+    EXPECT_TRUE(f.window->State().CurrentPath.isEmpty());
+}
+
+TEST_F(ImportCommands, CancellingImportsTheLastChoiceAgainWithThisCommandsReader)
+{
+    const QString log = writeFile("pass.kss", kissLog({100, 101}, "2022-01-26 10:00:00.000 UTC"));
+    choose(QStringList{log});
+    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    ASSERT_EQ(f.window->State().Store.RecordCount(), 2);
+
+    choose(std::nullopt);
+    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    EXPECT_EQ(f.window->State().Store.RecordCount(), 2);
+
+    f.child<QAction>("MnuOpenServerLog")->trigger();  // the KISS log read as SatNOGS text
+    EXPECT_EQ(f.window->State().Store.RecordCount(), 0);
+    EXPECT_EQ(f.window->State().CurrentPath, log);
+}
+
+TEST_F(ImportCommands, SatnogsExportsImportNewestLast)
+{
+    const Beacon early = makeBeacon({{37, 100}});
+    const Beacon late = makeBeacon({{37, 120}});
+    const QByteArray csv = "2022-01-26 10:00:30|" + beaconHex(late) + "\r\n2022-01-26 10:00:00|"
+                           + beaconHex(early) + "\r\n";
+    choose(QStringList{writeFile("export.csv", csv)});
+    f.child<QAction>("MnuOpenServerLog")->trigger();
+    EXPECT_EQ(rxTimes(), (QStringList{"2022-01-26 10:00:00", "2022-01-26 10:00:30"}));
+}
+
+TEST_F(ImportCommands, AnImportStartedDuringAYieldEndsTheRunningBatch)
+{
+    const QString first = writeFile("1.kss", kissLog({100}, "2022-01-26 01:00:00.000 UTC"));
+    const QString second = writeFile("2.kss", kissLog({101}, "2022-01-26 02:00:00.000 UTC"));
+    const QString other = writeFile("9.kss", kissLog({102}, "2022-01-26 09:00:00.000 UTC"));
+    choose(QStringList{first, second});
+    // Runs inside the running batch's first yield, as a menu command would.
+    QTimer::singleShot(0, f.window.get(), [this, other] {
+        choose(QStringList{other});
+        f.child<QAction>("MnuOpenKISSFile")->trigger();
+    });
+    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    EXPECT_EQ(rxTimes(), QStringList{"2022-01-26 09:00:00.000 UTC"});
+    EXPECT_EQ(f.window->State().CurrentPath, other);
+}
+
+TEST_F(ImportCommands, AFullStoreKeepsTheNewestAndSaysSo)
+{
+    QByteArray log = KissFrame("\x09" "2022-01-26 10:00:00.000 UTC");
+    for (int i = 0; i < 1005; ++i) {
+        const Beacon beacon = makeBeacon({{37, static_cast<std::uint8_t>(i % 256)}});
+        log += KissFrame(QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(beacon.data()), 58));
+    }
+    choose(QStringList{writeFile("long.kss", log)});
+    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    const TlmStore& store = f.window->State().Store;
+    EXPECT_EQ(store.RecordCount(), 1000);
+    EXPECT_EQ(store.Record(1).Values[1], QStringLiteral("3.25"));  // beacon 5: byte 5
+    EXPECT_EQ(f.child<RecordScrollBar>("HScroll1")->Max(), 1000);
+    EXPECT_TRUE(f.child<QLineEdit>("Text4")->text().contains(QStringLiteral("newest 1000")));
+}
+
+TEST_F(ImportCommands, TickingTcpClientReceivesLiveFrames)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    WindowFixture live(QStringLiteral("TCP_SERVER=127.0.0.1\r\nTCP_PORT=%1\r\n").arg(server.serverPort()).toLatin1());
+    live.decode(makeBeacon());
+    QCheckBox* box = live.child<QCheckBox>("Check5");
+    box->click();
+    EXPECT_EQ(live.window->State().Store.RecordCount(), 0);
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    const Beacon beacon = makeBeacon({{37, 100}});
+    peer->write(KissFrame(QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(beacon.data()), 58)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.window->State().Store.RecordCount() == 1; }, 5000));
+    EXPECT_EQ(live.child<QLabel>("Label5")->text(), QStringLiteral("VORNAK-1->CQ"));
+    EXPECT_TRUE(live.child<QLineEdit>("Text4")->text().contains(QStringLiteral("bytes has been added to ")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live.child<QLabel>("Label2")->text() == "Connected"; }, 3000));
+    EXPECT_EQ(QDir(live.folder.path()).entryList({"*_vornak.kss"}).size(), 1);
+
+    box->click();
+    EXPECT_EQ(live.child<QLabel>("Label2")->text(), QStringLiteral("Closed"));
+    EXPECT_EQ(live.window->State().Store.RecordCount(), 1);
+}
+
+} // namespace
