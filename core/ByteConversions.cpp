@@ -28,11 +28,27 @@ double BytesToNumber(const BoundedBytes& array, int start, int end, bool topByte
     return value;
 }
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+} // namespace
+
 QString ByteToHex(std::uint8_t value)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    const char text[2] = {digits[value >> 4], digits[value & 0x0F]};
+    const char text[2] = {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
     return QString::fromLatin1(text, 2);
+}
+
+QString BytesToHex(std::span<const std::uint8_t> bytes)
+{
+    QString text(static_cast<qsizetype>(2 * bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const std::uint8_t value : bytes) {
+        *out++ = QLatin1Char(kHexDigits[value >> 4]);
+        *out++ = QLatin1Char(kHexDigits[value & 0x0F]);
+    }
+    return text;
 }
 
 namespace {
@@ -53,7 +69,7 @@ int hexDigitValue(QChar c)
 
 std::int32_t HexToLong(QStringView text)
 {
-    if (text.size() >= 2) {
+    if (text.size() >= 2 && (text.front() == u'0' || text.front() == u'&')) {
         const QStringView prefix = text.first(2);
         if (prefix.compare(u"0X", Qt::CaseInsensitive) == 0
             || prefix.compare(u"&H", Qt::CaseInsensitive) == 0)

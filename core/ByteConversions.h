@@ -26,6 +26,8 @@ double BytesToNumber(const BoundedBytes& array, int start, int end, bool topByte
                      UserNotifier& notifier);
 
 QString ByteToHex(std::uint8_t value);
+// ByteToHex of every byte, joined without separators.
+QString BytesToHex(std::span<const std::uint8_t> bytes);
 
 // "0x" / "&H" prefixes are accepted; digits are read up to the first non-hex character.
 // Longer texts wrap around modulo 2^32, as a 32-bit register would.

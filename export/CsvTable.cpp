@@ -9,14 +9,12 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 
-// As QString::toLatin1, without a temporary array.
-void appendLatin1(QByteArray& out, QStringView text)
+// As QString::toLatin1, into place.
+char* putLatin1(char* out, QStringView text)
 {
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char* byte = out.data() + start;
     for (const QChar c : text)
-        *byte++ = c.unicode() < 0x100 ? static_cast<char>(c.unicode()) : '?';
+        *out++ = c.unicode() < 0x100 ? static_cast<char>(c.unicode()) : '?';
+    return out;
 }
 
 bool writeAll(QIODevice& out, const QByteArray& bytes)
@@ -37,20 +35,26 @@ QByteArray CsvHeaderLine()
 QByteArray CsvRecordLine(const TlmRecord& record)
 {
     QByteArray line;
-    line.reserve(record.RxTime.size() + FIELD_COUNT * 6 + 3);
     AppendCsvRecordLine(line, record);
     return line;
 }
 
 void AppendCsvRecordLine(QByteArray& out, const TlmRecord& record)
 {
-    appendLatin1(out, record.RxTime);
-    out += ';';
+    qsizetype length = record.RxTime.size() + 1 + FIELD_COUNT + 2;
+    for (const QStringView value : record.Values)
+        length += value.size();
+    const qsizetype start = out.size();
+    out.resize(start + length);
+
+    char* next = putLatin1(out.data() + start, record.RxTime);
+    *next++ = ';';
     for (const QStringView value : record.Values) {
-        appendLatin1(out, value);
-        out += ';';
+        next = putLatin1(next, value);
+        *next++ = ';';
     }
-    out += kCrLf;
+    *next++ = '\r';
+    *next = '\n';
 }
 
 bool WriteCsvHeader(QIODevice& out)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <span>
+#include <utility>
 
 #include <QFile>
 
@@ -24,15 +26,6 @@ void runStep(Step&& step)
     }
 }
 
-QString hexAfterCommandByte(const QByteArray& frame)
-{
-    QString hex;
-    hex.reserve(2 * frame.size());
-    for (qsizetype k = 1; k < frame.size(); ++k)
-        hex += ByteToHex(static_cast<std::uint8_t>(frame[k]));
-    return hex;
-}
-
 void importDataFrame(const QByteArray& frame, Telemetry& telemetry, FrameSourceHost& host)
 {
     const qsizetype n = frame.size();
@@ -43,7 +36,9 @@ void importDataFrame(const QByteArray& frame, Telemetry& telemetry, FrameSourceH
     });
     runStep([&] { host.AppendLog(QStringLiteral(" | len:  | ") + QString::number(n)); });
     runStep([&] {
-        host.AppendLog(telemetry.RxTimeText + QStringLiteral(" | ") + hexAfterCommandByte(frame));
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                                     static_cast<std::size_t>(n));
+        host.AppendLog(telemetry.RxTimeText + QStringLiteral(" | ") + BytesToHex(bytes.subspan(1)));
     });
     if (n == Kiss::BEACON_FRAME_LENGTH) {
         runStep([&] {

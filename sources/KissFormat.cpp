@@ -11,23 +11,25 @@
 
 QByteArray KissUnescape(QByteArrayView frame)
 {
+    if (!frame.contains(Kiss::FESC))
+        return frame.toByteArray();
     // One scan gives the bytes of the two passes: DB DC and DB DD pairs can never share a
     // byte, and the C0 written for DB DC cannot form a DB DD pair with its neighbours.
-    QByteArray out;
-    out.reserve(frame.size());
+    QByteArray out(frame.size(), Qt::Uninitialized);
+    char* write = out.data();
     for (qsizetype i = 0; i < frame.size(); ++i) {
-        const char byte = frame[i];
         const char next = i + 1 < frame.size() ? frame[i + 1] : '\0';
-        if (byte == Kiss::FESC && next == Kiss::TFEND) {
-            out += Kiss::FEND;
+        if (frame[i] == Kiss::FESC && next == Kiss::TFEND) {
+            *write++ = Kiss::FEND;
             ++i;
-        } else if (byte == Kiss::FESC && next == Kiss::TFESC) {
-            out += Kiss::FESC;
+        } else if (frame[i] == Kiss::FESC && next == Kiss::TFESC) {
+            *write++ = Kiss::FESC;
             ++i;
         } else {
-            out += byte;
+            *write++ = frame[i];
         }
     }
+    out.truncate(write - out.constData());
     return out;
 }
 

@@ -52,10 +52,9 @@ bool LiveReception::HandleFrame(QByteArrayView rawFrame)
         return false;
 
     telemetry_.RxTimeText = UtcStamp(telemetry_.Locale);
-    QString hex;
-    hex.reserve(2 * (frame.size() - 1));
-    for (qsizetype k = 1; k < frame.size(); ++k)
-        hex += ByteToHex(static_cast<std::uint8_t>(frame[k]));
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                                 static_cast<std::size_t>(frame.size()));
+    const QString hex = BytesToHex(bytes.subspan(1));
     for (qsizetype k = 0; k < frame.size(); ++k)
         telemetry_.FrameBytes.Store(static_cast<int>(k), static_cast<std::uint8_t>(frame[k]));
     host_.AppendLog(QStringLiteral(" | len:  | %1").arg(frame.size(), 3, 10, QLatin1Char('0')));

@@ -147,7 +147,6 @@ void MainWindow::buildChartFrame(QWidget* area)
     Frame1_->setFont(WindowLook::SansFont(9.75, true));
     setColours(Frame1_, Qt::black, WindowLook::Background);
     MSChart1_ = place(new TelemetryChart(Frame1_), "MSChart1", FromTwips(120, 240, 10095, 4575));
-    MSChart1_->setFont(font());
     Check1_ = place(new QCheckBox(QStringLiteral("B"), Frame1_), "Check1", FromTwips(9840, 4560, 375, 255));
     Check1_->setFont(font());
     Check1_->setChecked(true);

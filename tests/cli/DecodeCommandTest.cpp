@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "support/Beacons.h"
 
@@ -12,9 +15,12 @@ struct Decoded {
     QByteArray err;
 };
 
-Decoded decode(const QStringList& arguments)
+// `stdoutFile`: where standard output goes instead of being captured.
+Decoded decode(const QStringList& arguments, const QString& stdoutFile = {})
 {
     QProcess process;
+    if (!stdoutFile.isEmpty())
+        process.setStandardOutputFile(stdoutFile);
     process.start(QStringLiteral(VORNAK_DECODE), arguments);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(30000));
@@ -81,6 +87,231 @@ TEST(DecodeCommand, UsageErrorsAndInformation)
     const Decoded version = decode({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith("vornak-decode 0.1"));
+}
+
+// Fixtures: decode-pass.kss holds a beacon before any timestamp frame, a text
+// timestamp, a beacon with escaped C0 and DB bytes, a numeric timestamp, a beacon and a
+// 58-byte frame, framed by stray bytes; decode-export.csv holds four lines newest first,
+// the first two equal, one in lower-case hex. Their expected tables were worked out from
+// the field definitions, apart from the program.
+QString fixture(const QString& name)
+{
+    return QStringLiteral(VORNAK_FIXTURES "/") + name;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+QByteArray expectedTable(const char* name)
+{
+    return fileBytes(fixture(QString::fromLatin1(name)));
+}
+
+// The table's lines after its header.
+QByteArray recordLines(const QByteArray& table)
+{
+    return table.mid(table.indexOf('\n') + 1);
+}
+
+QString copyInto(const QTemporaryDir& dir, const QString& from, const QString& name)
+{
+    const QString to = dir.filePath(name);
+    EXPECT_TRUE(QFile::copy(from, to));
+    return to;
+}
+
+TEST(DecodeCommand, FilesGiveTheTablesOfTheirFrames)
+{
+    const struct {
+        QStringList files;
+        const char* expected;
+    } cases[] = {
+        {{"decode-pass.kss"}, "decode-pass.expected.csv"},
+        {{"decode-export.csv"}, "decode-export.expected.csv"},
+        // The pass's first beacon comes before its first timestamp frame: it takes the
+        // time of the export's last record.
+        {{"decode-export.csv", "decode-pass.kss"}, "decode-export-then-pass.expected.csv"},
+    };
+    for (const auto& c : cases) {
+        QStringList arguments;
+        for (const QString& name : c.files)
+            arguments << fixture(name);
+        const Decoded run = decode(arguments);
+        EXPECT_EQ(run.status, 0) << c.expected;
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        EXPECT_EQ(run.out, expectedTable(c.expected)) << c.expected;
+    }
+}
+
+TEST(DecodeCommand, FilesAreReadInTheOrderGivenAndTheTableWrittenOnce)
+{
+    const Decoded run = decode({fixture("decode-pass.kss"), fixture("decode-export.csv")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expectedTable("decode-pass.expected.csv")
+                           + recordLines(expectedTable("decode-export.expected.csv")));
+}
+
+TEST(DecodeCommand, FormatFollowsTheNameUnlessChosen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString upperCaseCsv = copyInto(dir, fixture("decode-export.csv"), "EXPORT.CSV");
+    const QString exportAsText = copyInto(dir, fixture("decode-export.csv"), "export.txt");
+    const QString kissAsCsv = copyInto(dir, fixture("decode-pass.kss"), "pass.csv");
+    const QByteArray header = lines(expectedTable("decode-pass.expected.csv")).front() + "\r\n";
+    const struct {
+        QStringList arguments;
+        QByteArray expected;
+    } cases[] = {
+        {{upperCaseCsv}, expectedTable("decode-export.expected.csv")},
+        {{exportAsText}, header},
+        {{"--format", "satnogs", exportAsText}, expectedTable("decode-export.expected.csv")},
+        {{"--format", "kiss", fixture("decode-export.csv")}, header},
+        {{"--format", "kiss", kissAsCsv}, expectedTable("decode-pass.expected.csv")},
+        {{"--format", "auto", kissAsCsv}, header},
+    };
+    for (const auto& c : cases) {
+        const Decoded run = decode(c.arguments);
+        EXPECT_EQ(run.status, 0) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.out, c.expected) << c.arguments.join(' ').toStdString();
+    }
+}
+
+TEST(DecodeCommand, WritesTheTableIntoTheNamedFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString output = dir.filePath("table.csv");
+    QFile earlier(output);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write(QByteArray(100000, 'x'));
+    earlier.close();
+
+    const Decoded run = decode({fixture("decode-export.csv"), "-o", output, fixture("decode-pass.kss")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(fileBytes(output), expectedTable("decode-export-then-pass.expected.csv"));
+}
+
+TEST(DecodeCommand, UnreadableFilesAreNamedAndTheOthersStillWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath("missing.kss");
+    const QString output = dir.filePath("table.csv");
+    const Decoded run = decode({"-o", output, fixture("decode-export.csv"), missing, dir.path(),
+                                fixture("decode-pass.kss")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(missing.toUtf8())) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(dir.path().toUtf8() + ": it is a folder")) << run.err.toStdString();
+    EXPECT_EQ(fileBytes(output), expectedTable("decode-export-then-pass.expected.csv"));
+}
+
+TEST(DecodeCommand, FileWithoutReadPermissionIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString locked = copyInto(dir, fixture("decode-pass.kss"), "locked.kss");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    if (QFile file(locked); file.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "permissions do not stop this user from reading";
+
+    const Decoded run = decode({locked, fixture("decode-export.csv")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(locked.toUtf8())) << run.err.toStdString();
+    EXPECT_EQ(run.out, expectedTable("decode-export.expected.csv"));
+}
+
+TEST(DecodeCommand, OutputThatCannotBeWrittenIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString inMissingFolder = dir.filePath("no/such/folder/table.csv");
+    const Decoded toFile = decode({"-o", inMissingFolder, fixture("decode-pass.kss")});
+    EXPECT_EQ(toFile.status, 1);
+    EXPECT_TRUE(toFile.err.contains(inMissingFolder.toUtf8())) << toFile.err.toStdString();
+    EXPECT_TRUE(toFile.out.isEmpty());
+    EXPECT_FALSE(QFile::exists(inMissingFolder));
+
+    const Decoded toFullDevice = decode({fixture("decode-pass.kss")}, "/dev/full");
+    EXPECT_EQ(toFullDevice.status, 1);
+    EXPECT_TRUE(toFullDevice.err.contains("standard output")) << toFullDevice.err.toStdString();
+}
+
+TEST(DecodeCommand, UsageErrorsWithFiles)
+{
+    const QString file = fixture("decode-pass.kss");
+    const QStringList cases[] = {
+        {"-o", QDir::temp().filePath("vornak-unused.csv")},
+        {file, "-o"},
+        {"-o", "", file},
+        {"--format"},
+        {"--format", "xml", file},
+        {file, "--hex", beaconHex(makeBeacon())},
+        {"--hex"},
+        {"-x", file},
+    };
+    for (const QStringList& arguments : cases) {
+        const Decoded run = decode(arguments);
+        EXPECT_EQ(run.status, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("Usage")) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << arguments.join(' ').toStdString();
+    }
+}
+
+// The store keeps the newest 1000 records; the table still gets every one.
+TEST(DecodeCommand, WritesEveryRecordOfALongRun)
+{
+    constexpr int files = 400;
+    const QStringList arguments(files, fixture("decode-pass.kss"));
+    const Decoded run = decode(arguments);
+    EXPECT_EQ(run.status, 0);
+    // From the second file on, the first beacon carries the last time of the file before.
+    const QByteArray first = expectedTable("decode-pass.expected.csv");
+    const QByteArray later = "2022-01-26 19:40:09.005 UTC" + recordLines(first);
+    ASSERT_TRUE(later.startsWith("2022-01-26 19:40:09.005 UTC;2;8;"));
+    EXPECT_EQ(lines(run.out).size(), 1 + files * 3);
+    EXPECT_TRUE(run.out == first + later.repeated(files - 1));
+}
+
+TEST(DecodeCommand, SamplesDecodeToTheirRecordCounts)
+{
+    const struct {
+        const char* name;
+        int records;
+        const char* firstTime;
+        const char* lastTime;
+    } cases[] = {
+        {"2022-01-26_vornak.kss", 60, "2022-01-26 19:00:00.180 UTC", "2022-01-26 19:29:30.187 UTC"},
+        {"pass-numeric-timestamps.kss", 40, "2022-01-26 19:30:00.360 UTC", "2022-01-26 19:49:30.507 UTC"},
+        // 80 lines, six of them repeating the line before.
+        {"satnogs-export.csv", 74, "2022-01-26 19:50:01", "2022-01-26 20:26:31"},
+    };
+    QStringList all;
+    for (const auto& c : cases) {
+        const QString path = QStringLiteral(VORNAK_SAMPLES "/") + c.name;
+        all << path;
+        const Decoded run = decode({path});
+        EXPECT_EQ(run.status, 0) << c.name;
+        const QList<QByteArray> table = lines(run.out);
+        ASSERT_EQ(table.size(), 1 + c.records) << c.name;
+        EXPECT_TRUE(table[1].startsWith(QByteArray(c.firstTime) + ';')) << table[1].toStdString();
+        EXPECT_TRUE(table.back().startsWith(QByteArray(c.lastTime) + ';')) << table.back().toStdString();
+    }
+
+    // One run through all three: one orbit in the order it was flown, mostly in NOMINAL mode.
+    const QList<QByteArray> table = lines(decode(all).out);
+    ASSERT_EQ(table.size(), 1 + 60 + 40 + 74);
+    int nominal = 0;
+    for (qsizetype i = 2; i < table.size(); ++i) {
+        EXPECT_LT(table[i - 1].left(19), table[i].left(19)) << i;
+        nominal += table[i].split(';')[1] == "2";
+    }
+    EXPECT_GT(nominal, 150);
 }
 
 } // namespace

@@ -57,6 +57,13 @@ TEST(ByteToHex, GivesTwoUpperCaseDigits)
     EXPECT_EQ(ByteToHex(0xC0), QStringLiteral("C0"));
 }
 
+TEST(BytesToHex, JoinsTheDigitsOfEveryByte)
+{
+    const std::uint8_t bytes[] = {0x00, 0x0A, 0xC0, 0xFF};
+    EXPECT_EQ(BytesToHex(bytes), QStringLiteral("000AC0FF"));
+    EXPECT_EQ(BytesToHex({}), QString());
+}
+
 TEST(HexToLong, ReadsPrefixesAndStopsAtTheFirstNonDigit)
 {
     const std::pair<const char16_t*, std::int32_t> cases[] = {

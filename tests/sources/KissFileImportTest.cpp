@@ -46,7 +46,10 @@ protected:
         return path;
     }
 
-    void import(const QByteArray& bytes) { ImportKissFile(writeFile("log.kss", bytes), telemetry, host); }
+    void import(const QByteArray& bytes)
+    {
+        ImportKissFile(writeFile("log.kss", bytes), telemetry, host);
+    }
 
     QStringList rxTimes() const
     {
@@ -139,7 +142,8 @@ TEST_F(KissFileImport, OnlyDataFramesOfFiftyNineUnescapedBytesAreDecoded)
 TEST_F(KissFileImport, APieceStartingWithTheTimestampByteIsNeverDecoded)
 {
     const QByteArray noStamp = dataFrame(makeBeacon({{36, 42}}), Kiss::TIMESTAMP);
-    const QByteArray withStamp = Kiss::TIMESTAMP + QByteArray(31, 'x') + "2022-01-26 19:39:39.123 UTC";
+    const QByteArray withStamp =
+        Kiss::TIMESTAMP + QByteArray(31, 'x') + "2022-01-26 19:39:39.123 UTC";
     ASSERT_EQ(noStamp.size(), 59);
     ASSERT_EQ(withStamp.size(), 59);
 
@@ -155,11 +159,14 @@ TEST_F(KissFileImport, APieceStartingWithTheTimestampByteIsNeverDecoded)
 TEST_F(KissFileImport, FramesBeforeTheFirstTimestampKeepTheReceptionTimeSetLast)
 {
     const QByteArray frame = KissFrame(dataFrame(makeBeacon()));
-    const QByteArray tooEarly = KissFrame(Kiss::TIMESTAMP + QByteArray("UTC 2022-01-27 08:00:00.000 UTC"));
-    const QByteArray laterStamp = KissFrame(Kiss::TIMESTAMP + QByteArray("2022-01-27 08:00:00.000 UTC"));
+    const QByteArray tooEarly =
+        KissFrame(Kiss::TIMESTAMP + QByteArray("UTC 2022-01-27 08:00:00.000 UTC"));
+    const QByteArray laterStamp =
+        KissFrame(Kiss::TIMESTAMP + QByteArray("2022-01-27 08:00:00.000 UTC"));
 
     ImportKissFile(writeFile("a.kss", frame + KissFrame(numericExample) + frame), telemetry, host);
-    ImportKissFile(writeFile("b.kss", frame + tooEarly + frame + laterStamp + frame), telemetry, host);
+    ImportKissFile(writeFile("b.kss", frame + tooEarly + frame + laterStamp + frame), telemetry,
+                   host);
 
     EXPECT_EQ(rxTimes(), QStringList({"earlier", numericExampleText, numericExampleText,
                                       numericExampleText, "2022-01-27 08:00:00.000 UTC"}));
