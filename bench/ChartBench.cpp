@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
-#include <QLoggingCategory>
 #include <QTime>
 
 #include "ui/TelemetryChart.h"
@@ -83,18 +82,3 @@ BENCHMARK_CAPTURE(BM_ShowRowsAndPaint, lines, ChartKind::Lines)
     ->ArgName("series")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-// The chart is a widget: the benchmarks run inside a QApplication on the offscreen platform.
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The offscreen platform notes on every shown window that it keeps no size hints.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -17,6 +17,7 @@
 #include "sources/LiveReception.h"
 #include "ui/Artwork.h"
 #include "ui/ConnectionStates.h"
+#include "ui/ExportCommands.h"
 #include "ui/FieldGrid.h"
 #include "ui/FieldSelection.h"
 #include "ui/InfoDialog.h"
@@ -115,6 +116,11 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
     connect(&Timer1_, &QTimer::timeout, this, [this] { Label2_->setText(Winsock_State()); });
 
     Form_Load(programFolder);
+    exports_ = std::make_unique<ExportCommands>(
+        telemetry_,
+        ExportCommands::Controls{*grid_, *Label3_, *Label4_, *HScroll1_, *Text4_, *area, *Check1_, *Command1_},
+        imagePath_);
+    connect(Command1_, &QPushButton::clicked, this, [this] { exports_->SaveSnapshot(); });
 
     adjustSize();
     setFixedSize(sizeHint());
@@ -179,8 +185,12 @@ void MainWindow::buildMenus()
 
     QMenu* tlm = menuBar()->addMenu(QStringLiteral("TLM File"));
     tlm->setObjectName(QStringLiteral("MnuSettings"));
-    tlm->addAction(QStringLiteral("Write CSV File"))->setObjectName(QStringLiteral("WriteCSVFile"));
-    tlm->addAction(QStringLiteral("Write TLM File"))->setObjectName(QStringLiteral("WriteTLMFile"));
+    QAction* writeCsv = tlm->addAction(QStringLiteral("Write CSV File"));
+    writeCsv->setObjectName(QStringLiteral("WriteCSVFile"));
+    connect(writeCsv, &QAction::triggered, this, [this] { exports_->WriteCSVFile(); });
+    QAction* writeTlm = tlm->addAction(QStringLiteral("Write TLM File"));
+    writeTlm->setObjectName(QStringLiteral("WriteTLMFile"));
+    connect(writeTlm, &QAction::triggered, this, [this] { exports_->WriteTLMFile(); });
 
     QAction* info = menuBar()->addAction(QStringLiteral("Info"));
     info->setObjectName(QStringLiteral("MnuInfo"));

@@ -14,6 +14,7 @@
 #include "sources/ImportBatch.h"
 #include "ui/ProcessingLog.h"
 
+class ExportCommands;
 class FieldGrid;
 class FieldSelection;
 class InfoDialog;
@@ -58,6 +59,7 @@ public:
     FieldSelection& Selection() { return *selection_; }
     KissTcpClient& Client() { return *client_; }
     LiveReception& Live() { return *live_; }
+    ExportCommands& Exports() { return *exports_; }
     const ProcessingLog& Log() const { return log_; }
     const QString& ImagePath() const { return imagePath_; }
     QWidget* ClientArea() const { return centralWidget(); }
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<FieldSelection> selection_;
     std::unique_ptr<WindowSourceHost> host_;
     std::unique_ptr<ImportBatch> batch_;
+    std::unique_ptr<ExportCommands> exports_;
     FileChooser chooseFiles_;
     KissTcpClient* client_ = nullptr;
     LiveReception* live_ = nullptr;

@@ -1,0 +1,28 @@
+#include "export/SavedFile.h"
+
+#include <QSaveFile>
+
+QString ExportResult::StatusText() const
+{
+    return written ? path + QStringLiteral(" has been written")
+                   : QStringLiteral("could not write %1: %2").arg(path, error);
+}
+
+ExportResult SaveWhole(const QString& path, const QByteArray& bytes)
+{
+    ExportResult result{path, false, {}};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        result.error = file.errorString();
+        file.cancelWriting();
+        return result;
+    }
+    result.written = file.commit();
+    if (!result.written)
+        result.error = file.errorString();
+    return result;
+}

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "export/SavedFile.h"
+#include "export/TlmReport.h"
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(SavedFile, WritesAndReplacesWholeFiles)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pass.csv"));
+    EXPECT_TRUE(SaveWhole(path, "first").written);
+    const ExportResult second = SaveWhole(path, "second");
+    EXPECT_TRUE(second.written);
+    EXPECT_EQ(contents(path), QByteArray("second"));
+    EXPECT_EQ(second.StatusText(), path + QStringLiteral(" has been written"));
+}
+
+TEST(SavedFile, AMissingFolderIsReportedAndNothingIsWritten)
+{
+    const ExportResult result = SaveWhole(QStringLiteral("/nonexistent/folder/pass.csv"), "x");
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.StatusText().startsWith(QStringLiteral("could not write /nonexistent/folder/pass.csv: ")));
+}
+
+// A full disk: the file-size limit stops the write part way; the earlier file stays.
+TEST(SavedFile, AFailedWriteLeavesTheEarlierFileIntact)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pass.csv"));
+    ASSERT_TRUE(SaveWhole(path, "earlier table").written);
+
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ExportResult result = SaveWhole(path, QByteArray(64 * 1024, 'x'));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.StatusText().startsWith(QStringLiteral("could not write ")));
+    EXPECT_EQ(contents(path), QByteArray("earlier table"));
+}
+
+TEST(TlmReport, HasTheHeadTheTimesAndOneLinePerField)
+{
+    TlmReportView view;
+    view.obcTimeLabel = QStringLiteral("OBC Time: 2022-07-08 19:03:44");
+    view.rxTimeLabel = QStringLiteral("RX Time: 2022-01-26 19:39:39.123 UTC");
+    for (int i = 0; i < FIELD_COUNT; ++i)
+        view.captions[i] = QStringLiteral("Field %1").arg(i);
+    view.values[0] = QStringLiteral("NOMINAL");
+    view.values[1] = QStringLiteral("8.05");
+    view.units[1] = QStringLiteral("V");
+    const QList<QByteArray> lines = TlmReportText(view).split('\n');
+    ASSERT_EQ(lines.size(), 74);
+    EXPECT_TRUE(lines.back().isEmpty());
+    EXPECT_EQ(lines[0], "VORNAK Telemetry Decoder\r");
+    EXPECT_EQ(lines[1], QByteArray(52, '=') + '\r');
+    EXPECT_EQ(lines[2], "\r");
+    EXPECT_EQ(lines[3], "OBC Time: OBC Time: 2022-07-08 19:03:44\r");
+    EXPECT_EQ(lines[4], "RXC Time: RX Time: 2022-01-26 19:39:39.123 UTC\r");
+    EXPECT_EQ(lines[5], "\r");
+    EXPECT_EQ(lines[6], "Field 0: NOMINAL \r");
+    EXPECT_EQ(lines[7], "Field 1: 8.05 V\r");
+    EXPECT_EQ(lines[72], "Field 66:  \r");
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "ui/ExportCommands.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+
+#include "core/Telemetry.h"
+#include "export/CsvFile.h"
+#include "export/OutputNames.h"
+#include "export/SavedFile.h"
+#include "export/Snapshot.h"
+#include "export/TlmReport.h"
+#include "ui/FieldGrid.h"
+#include "ui/RecordScrollBar.h"
+
+ExportCommands::ExportCommands(Telemetry& telemetry, Controls controls, QString imagePath)
+    : telemetry_(telemetry), controls_(controls), imagePath_(std::move(imagePath))
+{
+}
+
+bool ExportCommands::currentIsImported() const
+{
+    return telemetry_.CurrentPath != reportFallback_;
+}
+
+void ExportCommands::WriteCSVFile()
+{
+    if (telemetry_.CurrentPath.isEmpty()) {
+        controls_.status.setText(QStringLiteral("no input file"));
+        return;
+    }
+    const QString path = ExportPath(telemetry_.CurrentPath, QStringLiteral(".csv"), currentIsImported());
+    const QByteArray table = CsvTableText(telemetry_.Store, controls_.scrollBar.Max());
+    controls_.status.setText(SaveWhole(path, table).StatusText());
+}
+
+void ExportCommands::WriteTLMFile()
+{
+    if (telemetry_.CurrentPath.isEmpty()) {
+        telemetry_.CurrentPath = QStringLiteral("vornak.tlm");
+        reportFallback_ = telemetry_.CurrentPath;
+    }
+    TlmReportView view;
+    view.obcTimeLabel = controls_.obcTime.text();
+    view.rxTimeLabel = controls_.rxTime.text();
+    for (int i = 0; i < FIELD_COUNT; ++i) {
+        view.captions[i] = controls_.grid.Option1(i)->text();
+        view.values[i] = controls_.grid.Text1(i)->text();
+        view.units[i] = controls_.grid.Label1(i)->text();
+    }
+    const QString path = ExportPath(telemetry_.CurrentPath, QStringLiteral(".tlm"), currentIsImported());
+    controls_.status.setText(SaveWhole(path, TlmReportText(view)).StatusText());
+}
+
+void ExportCommands::SaveSnapshot()
+{
+    controls_.barsBox.hide();
+    controls_.snapshotButton.hide();
+    const auto showAgain = qScopeGuard([this] {
+        controls_.barsBox.show();
+        controls_.snapshotButton.show();
+    });
+    QCoreApplication::processEvents();
+    const QImage picture = controls_.clientArea.grab().toImage();
+    const QString path = SnapshotPath(imagePath_, telemetry_.CurrentPath);
+    controls_.status.setText(SnapshotStatusText(SavePictureAsPng(picture, path)));
+}
