@@ -51,6 +51,10 @@ FieldGrid::FieldGrid(QWidget* parent) : QObject(parent), group_(new QButtonGroup
         auto* value = new QLineEdit(parent);
         value->setObjectName(QStringLiteral("Text1_%1").arg(k));
         value->setGeometry(FromTwips(2040 + left, top, 735, 285));
+        // Slightly narrowed so that the longest word, "RECOVERY", fits the box.
+        QFont narrow = value->font();
+        narrow.setStretch(82);
+        value->setFont(narrow);
         setBase(value, WindowLook::White);
         values_[k] = value;
 
