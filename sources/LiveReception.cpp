@@ -16,6 +16,8 @@ LiveReception::LiveReception(Telemetry& telemetry, FrameSourceHost& host, KissTc
       dailyLogFolder_(std::move(dailyLogFolder))
 {
     connect(&client_.Socket(), &QIODevice::readyRead, this, &LiveReception::readAvailable);
+    pendingRefresh_.setSingleShot(true);
+    connect(&pendingRefresh_, &QTimer::timeout, this, &LiveReception::refreshView);
 }
 
 bool LiveReception::Start()
@@ -33,6 +35,10 @@ void LiveReception::Stop()
 {
     client_.Close();
     deframer_.Reset();
+    if (pendingRefresh_.isActive()) {
+        pendingRefresh_.stop();
+        refreshView();
+    }
 }
 
 void LiveReception::readAvailable()
@@ -40,9 +46,19 @@ void LiveReception::readAvailable()
     const QByteArray bytes = client_.Socket().readAll();
     bool decoded = false;
     deframer_.Feed(bytes, [this, &decoded](QByteArrayView frame) { decoded |= HandleFrame(frame); });
-    // One chart rebuild per read, however many frames it brought.
-    if (decoded)
-        host_.ReselectField();
+    if (!decoded || pendingRefresh_.isActive())
+        return;
+    const qint64 since = sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : MIN_REFRESH_INTERVAL_MS;
+    if (since >= MIN_REFRESH_INTERVAL_MS)
+        refreshView();
+    else
+        pendingRefresh_.start(static_cast<int>(MIN_REFRESH_INTERVAL_MS - since));
+}
+
+void LiveReception::refreshView()
+{
+    sinceRefresh_.start();
+    host_.ReselectField();
 }
 
 bool LiveReception::HandleFrame(QByteArrayView rawFrame)

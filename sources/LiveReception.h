@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include "sources/KissFormat.h"
 
@@ -17,6 +19,8 @@ class LiveReception : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype MAX_FRAME_LENGTH = 4096;
+    // A flood of frames redraws the chart at most this often, so the window stays responsive.
+    static constexpr int MIN_REFRESH_INTERVAL_MS = 100;
 
     LiveReception(Telemetry& telemetry, FrameSourceHost& host, KissTcpClient& client,
                   QString dailyLogFolder, QObject* parent = nullptr);
@@ -32,6 +36,7 @@ public:
 
 private:
     void readAvailable();
+    void refreshView();
 
     Telemetry& telemetry_;
     FrameSourceHost& host_;
@@ -39,4 +44,6 @@ private:
     QString dailyLogFolder_;
     KissDeframer deframer_{MAX_FRAME_LENGTH};
     bool dropReported_ = false;
+    QElapsedTimer sinceRefresh_;
+    QTimer pendingRefresh_;
 };

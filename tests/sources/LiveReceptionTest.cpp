@@ -123,6 +123,20 @@ TEST_F(LiveReceptionTest, StreamCutsDoNotLoseFrames)
     EXPECT_EQ(battery(3), QStringLiteral("3.15"));
 }
 
+TEST_F(LiveReceptionTest, AFloodRedrawsSeldomButEndsWithTheNewestRecordShown)
+{
+    for (int n = 1; n <= 30; ++n) {
+        send(kissBeacon(numbered(n)));
+        QTest::qWait(2);
+    }
+    ASSERT_TRUE(waitForRecords(30));
+    QTest::qWait(2 * LiveReception::MIN_REFRESH_INTERVAL_MS);
+    EXPECT_GE(host.reselectFieldCount, 1);
+    EXPECT_LT(host.reselectFieldCount, 10);
+    EXPECT_GT(host.calls.lastIndexOf(QStringLiteral("ReselectField")),
+              host.calls.lastIndexOf(QStringLiteral("RecordDecoded(30)")));
+}
+
 TEST_F(LiveReceptionTest, SharedFendTextAndTimestampsBetweenFramesAreHarmless)
 {
     const QByteArray a = kissBeacon(numbered(10));
