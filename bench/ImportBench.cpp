@@ -6,10 +6,10 @@
 #include <QTemporaryDir>
 
 #include "core/Telemetry.h"
-#include "sources/FrameSourceHost.h"
 #include "sources/KissFileImport.h"
 #include "sources/KissFormat.h"
 #include "sources/LiveReception.h"
+#include "sources/QuietHost.h"
 #include "ui/FieldSelection.h"
 #include "ui/MainWindow.h"
 
@@ -53,19 +53,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
 }
-
-class QuietHost final : public FrameSourceHost {
-public:
-    BeaconListener* Listener() override { return nullptr; }
-    void RecordDecoded(int) override {}
-    void SelectFirstField() override {}
-    void ReselectField() override {}
-    void SetStatus(const QString&) override {}
-    void SetProgress(const QString&) override {}
-    void AppendLog(const QString&) override {}
-    void SetBusy(bool) override {}
-    void Yield() override {}
-};
 
 void BM_KissReaderLargeFile(benchmark::State& state)
 {

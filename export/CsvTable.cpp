@@ -1,7 +1,5 @@
 #include "export/CsvTable.h"
 
-#include <QIODevice>
-
 #include "core/FieldTable.h"
 #include "core/TlmStore.h"
 
@@ -17,11 +15,6 @@ char* putLatin1(char* out, QStringView text)
     return out;
 }
 
-bool writeAll(QIODevice& out, const QByteArray& bytes)
-{
-    return out.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 QByteArray CsvHeaderLine()
@@ -30,13 +23,6 @@ QByteArray CsvHeaderLine()
     for (int k = 0; k < FIELD_COUNT; ++k)
         line += FieldCaption(k).toLatin1() + ';';
     return line + kCrLf;
-}
-
-QByteArray CsvRecordLine(const TlmRecord& record)
-{
-    QByteArray line;
-    AppendCsvRecordLine(line, record);
-    return line;
 }
 
 void AppendCsvRecordLine(QByteArray& out, const TlmRecord& record)
@@ -55,14 +41,4 @@ void AppendCsvRecordLine(QByteArray& out, const TlmRecord& record)
     }
     *next++ = '\r';
     *next = '\n';
-}
-
-bool WriteCsvHeader(QIODevice& out)
-{
-    return writeAll(out, CsvHeaderLine());
-}
-
-bool WriteCsvRecord(QIODevice& out, const TlmRecord& record)
-{
-    return writeAll(out, CsvRecordLine(record));
 }

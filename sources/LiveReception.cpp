@@ -16,6 +16,8 @@ LiveReception::LiveReception(Telemetry& telemetry, FrameSourceHost& host, KissTc
       dailyLogFolder_(std::move(dailyLogFolder))
 {
     connect(&client_.Socket(), &QIODevice::readyRead, this, &LiveReception::readAvailable);
+    pendingRead_.setSingleShot(true);
+    connect(&pendingRead_, &QTimer::timeout, this, &LiveReception::readAvailable);
     pendingRefresh_.setSingleShot(true);
     connect(&pendingRefresh_, &QTimer::timeout, this, &LiveReception::refreshView);
 }
@@ -43,7 +45,9 @@ void LiveReception::Stop()
 
 void LiveReception::readAvailable()
 {
-    const QByteArray bytes = client_.Socket().readAll();
+    const QByteArray bytes = client_.Socket().read(READ_CHUNK);
+    if (client_.Socket().bytesAvailable() > 0)
+        pendingRead_.start(0);
     bool decoded = false;
     deframer_.Feed(bytes, [this, &decoded](QByteArrayView frame) { decoded |= HandleFrame(frame); });
     if (!decoded || pendingRefresh_.isActive())

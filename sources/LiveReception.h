@@ -21,6 +21,9 @@ public:
     static constexpr qsizetype MAX_FRAME_LENGTH = 4096;
     // A flood of frames redraws the chart at most this often, so the window stays responsive.
     static constexpr int MIN_REFRESH_INTERVAL_MS = 100;
+    // Bytes handled per turn of the event loop; the rest waits for the next turn, so
+    // timers and the window run between.
+    static constexpr qint64 READ_CHUNK = 16 * 1024;
 
     LiveReception(Telemetry& telemetry, FrameSourceHost& host, KissTcpClient& client,
                   QString dailyLogFolder, QObject* parent = nullptr);
@@ -46,4 +49,5 @@ private:
     bool dropReported_ = false;
     QElapsedTimer sinceRefresh_;
     QTimer pendingRefresh_;
+    QTimer pendingRead_;
 };

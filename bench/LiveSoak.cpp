@@ -1,0 +1,197 @@
+// A loopback KISS server sends beacons as fast as it can, in randomly cut and joined
+// writes, to the real window with "TCP client" ticked. Checks that nothing is lost and
+// that memory does not grow with the number of frames; prints frames per second and
+// peak memory.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <thread>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "sources/KissFormat.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+constexpr int kBeaconLength = 58;
+
+QByteArray beacon(int n)
+{
+    QByteArray bytes(kBeaconLength, '\0');
+    const char* calls[] = {"CQ    ", "VORNAK"};
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < 6; ++i)
+            bytes[7 * c + i] = static_cast<char>(calls[c][i] << 1);
+        bytes[7 * c + 6] = static_cast<char>(0x60 | (2 * c));
+    }
+    bytes[14] = 0x03;
+    bytes[15] = static_cast<char>(0xF0);
+    // The frame number in the clock bytes makes every beacon distinct.
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = static_cast<char>(static_cast<quint32>(n) >> (24 - 8 * i));
+    for (int i = 35; i < kBeaconLength; ++i)
+        bytes[i] = static_cast<char>((n * 7 + i * 13) % 256);
+    return bytes;
+}
+
+QByteArray kissFrame(int n)
+{
+    return KissFrame(QByteArray(1, '\0') + beacon(n));
+}
+
+long memoryKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
+// Sends every frame over one connection in random pieces of 1..3000 bytes.
+void serve(int listener, int frames)
+{
+    const int peer = accept(listener, nullptr, nullptr);
+    std::mt19937 random(7);
+    QByteArray stream;
+    for (int n = 0; n < frames; ++n) {
+        stream += kissFrame(n);
+        if (stream.size() < 64 * 1024 && n + 1 < frames)
+            continue;
+        qsizetype sent = 0;
+        while (sent < stream.size()) {
+            const qsizetype piece = std::min<qsizetype>(1 + random() % 3000, stream.size() - sent);
+            const ssize_t written = send(peer, stream.constData() + sent, static_cast<size_t>(piece), MSG_NOSIGNAL);
+            if (written <= 0) {
+                close(peer);
+                return;
+            }
+            sent += written;
+        }
+        stream.clear();
+    }
+    shutdown(peer, SHUT_WR);
+    char drain[256];
+    while (recv(peer, drain, sizeof drain, 0) > 0) {
+    }
+    close(peer);
+}
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "FAILED: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 100000;
+
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 1) != 0
+        || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return fail("no loopback server");
+
+    QTemporaryDir folder;
+    QFile conf(folder.filePath(QStringLiteral("conf.ini")));
+    conf.open(QIODevice::WriteOnly);
+    conf.write(QStringLiteral("TCP_SERVER=127.0.0.1\nTCP_PORT=%1\n").arg(ntohs(address.sin_port)).toLatin1());
+    conf.close();
+
+    MainWindow window(folder.path(), LocaleText::FromLocale(QLocale::c()));
+    window.show();
+    bool dropReported = false;
+    QLineEdit* status = window.findChild<QLineEdit*>(QStringLiteral("Text4"));
+    QObject::connect(status, &QLineEdit::textChanged, [&](const QString& text) {
+        dropReported |= text.contains(QStringLiteral("store full"));
+    });
+    int timerTicks = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++timerTicks; });
+    heartbeat.start(50);
+
+    std::thread server(serve, listener, frames);
+    QElapsedTimer clock;
+    clock.start();
+    window.findChild<QCheckBox*>(QStringLiteral("Check5"))->click();
+
+    const TlmStore& store = window.State().Store;
+    long rssAtTenth = -1;
+    const auto decoded = [&] { return store.RecordCount() + store.DroppedCount(); };
+    while (decoded() < frames && clock.elapsed() < 600000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (rssAtTenth < 0 && decoded() >= frames / 10)
+            rssAtTenth = memoryKb("VmRSS:");
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    const long rssAtEnd = memoryKb("VmRSS:");
+    window.findChild<QCheckBox*>(QStringLiteral("Check5"))->click();
+    server.join();
+    close(listener);
+
+    std::printf("frames sent %d, decoded %lld in %.2f s: %.0f frames/s\n", frames, decoded(), seconds,
+                decoded() / seconds);
+    std::printf("timer ticks during the run: %d (every 50 ms: %d expected)\n", timerTicks,
+                static_cast<int>(seconds * 20));
+    std::printf("memory: %ld kB at a tenth, %ld kB at the end, peak %ld kB\n", rssAtTenth, rssAtEnd,
+                memoryKb("VmHWM:"));
+
+    if (decoded() != frames)
+        return fail("not every frame was decoded");
+    const QStringList logs = QDir(folder.path()).entryList({QStringLiteral("*_vornak.kss")});
+    QByteArray log;
+    for (const QString& name : logs) {
+        QFile file(QDir(folder.path()).filePath(name));
+        file.open(QIODevice::ReadOnly);
+        log += file.readAll();
+    }
+    int entries = 0;
+    bool inOrder = true;
+    KissDeframer deframer;
+    deframer.Feed(log, [&](QByteArrayView raw) {
+        if (raw.front() == Kiss::TIMESTAMP)
+            return;
+        inOrder &= raw == kissFrame(entries).sliced(1).chopped(1);
+        ++entries;
+    });
+    std::printf("daily log: %d entries, %s\n", entries, inOrder ? "every one as sent" : "NOT as sent");
+    if (entries != frames || !inOrder)
+        return fail("the daily log does not hold every frame as sent");
+    for (int i = 1; i <= TlmStore::MAX_RECORDS; ++i) {
+        const int n = frames - TlmStore::MAX_RECORDS + i - 1;
+        const QString expected = QString::number((n * 7 + 35 * 13) % 256);  // field 0: beacon byte 36
+        if (store.Record(i).Values[0] != expected)
+            return fail("the store does not hold the newest records in order");
+    }
+    if (!dropReported)
+        return fail("the status line never said that old records are dropped");
+    if (timerTicks < seconds * 20 / 2)
+        return fail("the event loop did not stay responsive: the timer missed most of its ticks");
+    if (rssAtEnd - rssAtTenth > 20 * 1024)
+        return fail("memory grew with the number of frames");
+    std::printf("store: the newest %d records in order; drop message shown\n", TlmStore::MAX_RECORDS);
+    return 0;
+}

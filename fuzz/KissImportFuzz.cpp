@@ -1,0 +1,32 @@
+#include <cstddef>
+#include <cstdint>
+
+#include <QByteArrayView>
+#include <QLocale>
+
+#include "core/Telemetry.h"
+#include "sources/KissFileImport.h"
+#include "sources/KissFormat.h"
+#include "sources/QuietHost.h"
+
+namespace {
+
+constexpr qsizetype kSmallLimit = 64;
+
+} // namespace
+
+// Any bytes as a KISS log. A deframer with a small limit never hands out a longer frame.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArrayView bytes(data, static_cast<qsizetype>(size));
+    Telemetry telemetry(LocaleText::FromLocale(QLocale::c()));
+    QuietHost host;
+    ImportKissBytes(bytes, telemetry, host);
+
+    KissDeframer limited(kSmallLimit);
+    limited.Feed(bytes, [](QByteArrayView frame) {
+        if (frame.isEmpty() || frame.size() > kSmallLimit || frame.contains(Kiss::FEND))
+            __builtin_trap();
+    });
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "sources/FrameSourceHost.h"
+
+// A host that ignores every call: for runs that want only the records in the store
+// (benchmarks, fuzz targets).
+class QuietHost final : public FrameSourceHost {
+public:
+    BeaconListener* Listener() override { return nullptr; }
+    void RecordDecoded(int) override {}
+    void SelectFirstField() override {}
+    void ReselectField() override {}
+    void SetStatus(const QString&) override {}
+    void SetProgress(const QString&) override {}
+    void AppendLog(const QString&) override {}
+    void SetBusy(bool) override {}
+    void Yield() override {}
+};
