@@ -12,29 +12,13 @@
 #include "sources/QuietHost.h"
 #include "ui/FieldSelection.h"
 #include "ui/MainWindow.h"
+#include "SyntheticBeacons.h"
 
 namespace {
 
-constexpr int kBeaconLength = 58;
-
-// A plausible beacon: CQ from VORNAK-1, clock and telemetry varying with n.
 QByteArray beacon(int n)
 {
-    QByteArray bytes(kBeaconLength, '\0');
-    const char* calls[] = {"CQ    ", "VORNAK"};
-    for (int c = 0; c < 2; ++c) {
-        for (int i = 0; i < 6; ++i)
-            bytes[7 * c + i] = static_cast<char>(calls[c][i] << 1);
-        bytes[7 * c + 6] = static_cast<char>(0x60 | (2 * c));
-    }
-    bytes[14] = 0x03;
-    bytes[15] = static_cast<char>(0xF0);
-    const quint32 clock = 710622224u + 30u * static_cast<quint32>(n);
-    for (int i = 0; i < 4; ++i)
-        bytes[29 + i] = static_cast<char>(clock >> (24 - 8 * i));
-    for (int i = 35; i < kBeaconLength; ++i)
-        bytes[i] = static_cast<char>((n * 7 + i * 13) % 256);
-    return bytes;
+    return SyntheticBeacon(n, 710622224u + 30u * static_cast<quint32>(n));
 }
 
 QByteArray kissEntry(int n)
@@ -125,7 +109,7 @@ void BM_LiveFrameWithFullStore(benchmark::State& state)
     Telemetry& telemetry = window.State();
     for (int n = 0; n < TlmStore::MAX_RECORDS; ++n) {
         const QByteArray frame = beacon(n);
-        for (int i = 0; i < kBeaconLength; ++i)
+        for (int i = 0; i < 58; ++i)
             telemetry.FrameBytes.Store(i + 1, static_cast<std::uint8_t>(frame[i]));
         DecodeBeacon(telemetry, &window);
     }

@@ -22,33 +22,14 @@
 
 #include "sources/KissFormat.h"
 #include "ui/MainWindow.h"
+#include "SyntheticBeacons.h"
 
 namespace {
 
-constexpr int kBeaconLength = 58;
-
-QByteArray beacon(int n)
-{
-    QByteArray bytes(kBeaconLength, '\0');
-    const char* calls[] = {"CQ    ", "VORNAK"};
-    for (int c = 0; c < 2; ++c) {
-        for (int i = 0; i < 6; ++i)
-            bytes[7 * c + i] = static_cast<char>(calls[c][i] << 1);
-        bytes[7 * c + 6] = static_cast<char>(0x60 | (2 * c));
-    }
-    bytes[14] = 0x03;
-    bytes[15] = static_cast<char>(0xF0);
-    // The frame number in the clock bytes makes every beacon distinct.
-    for (int i = 0; i < 4; ++i)
-        bytes[29 + i] = static_cast<char>(static_cast<quint32>(n) >> (24 - 8 * i));
-    for (int i = 35; i < kBeaconLength; ++i)
-        bytes[i] = static_cast<char>((n * 7 + i * 13) % 256);
-    return bytes;
-}
-
+// The frame number as the on-board clock makes every beacon distinct.
 QByteArray kissFrame(int n)
 {
-    return KissFrame(QByteArray(1, '\0') + beacon(n));
+    return SyntheticKissFrame(n, static_cast<quint32>(n));
 }
 
 long memoryKb(const char* field)

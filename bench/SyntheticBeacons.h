@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "sources/KissFormat.h"
+
+// Beacons for the benchmarks: CQ from VORNAK-1, the given on-board clock, and telemetry
+// bytes that vary with n.
+inline QByteArray SyntheticBeacon(int n, quint32 clock)
+{
+    constexpr int length = 58;
+    QByteArray bytes(length, '\0');
+    const char* calls[] = {"CQ    ", "VORNAK"};
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < 6; ++i)
+            bytes[7 * c + i] = static_cast<char>(calls[c][i] << 1);
+        bytes[7 * c + 6] = static_cast<char>(0x60 | (2 * c));
+    }
+    bytes[14] = 0x03;
+    bytes[15] = static_cast<char>(0xF0);
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = static_cast<char>(clock >> (24 - 8 * i));
+    for (int i = 35; i < length; ++i)
+        bytes[i] = static_cast<char>((n * 7 + i * 13) % 256);
+    return bytes;
+}
+
+// The beacon as a KISS data frame for port 0: C0 00 <escaped beacon> C0.
+inline QByteArray SyntheticKissFrame(int n, quint32 clock)
+{
+    return KissFrame(QByteArray(1, '\0') + SyntheticBeacon(n, clock));
+}
