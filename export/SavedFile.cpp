@@ -16,7 +16,9 @@ ExportResult SaveWhole(const QString& path, const QByteArray& bytes)
         result.error = file.errorString();
         return result;
     }
-    if (file.write(bytes) != bytes.size()) {
+    // A small file sits in the write buffer until flushed; a failed flush must stop the
+    // commit, or the cut-short file would replace the earlier one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         result.error = file.errorString();
         file.cancelWriting();
         return result;

@@ -22,11 +22,18 @@ DailyLogResult AppendDailyLog(const QString& folder, QByteArrayView block, Telem
         result.error = file.errorString();
         return result;
     }
+    const qint64 entryStart = file.size();
     const bool stamped = WriteKissTimestamp(file, telemetry, utcNow);
-    const bool wrote = stamped && file.write(block.data(), block.size()) == block.size();
+    const bool wrote = stamped && file.write(block.data(), block.size()) == block.size() && file.flush();
+    if (!wrote)
+        result.error = file.errorString();
     file.close();
     result.written = wrote && file.error() == QFileDevice::NoError;
-    if (!result.written)
-        result.error = file.errorString();
+    if (!result.written) {
+        if (result.error.isEmpty())
+            result.error = file.errorString();
+        // A torn entry would read back as a frame of the wrong length: only whole entries stay.
+        QFile::resize(result.path, entryStart);
+    }
     return result;
 }

@@ -2,6 +2,7 @@
 
 KissTcpClient::KissTcpClient(QObject* parent) : QObject(parent)
 {
+    socket_.setReadBufferSize(READ_BUFFER_SIZE);
     connect(&socket_, &QAbstractSocket::errorOccurred, this, &KissTcpClient::onError);
 }
 

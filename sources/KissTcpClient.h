@@ -25,6 +25,10 @@ public:
         Error = 9,
     };
 
+    // Received bytes held unread at most: a server that sends faster than frames are
+    // handled is held back by TCP instead of filling memory.
+    static constexpr qint64 READ_BUFFER_SIZE = 256 * 1024;
+
     explicit KissTcpClient(QObject* parent = nullptr);
 
     void SetServer(const QString& host, std::optional<quint16> port);

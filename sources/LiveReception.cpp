@@ -35,6 +35,7 @@ bool LiveReception::Start()
 
 void LiveReception::Stop()
 {
+    pendingRead_.stop();
     client_.Close();
     deframer_.Reset();
     if (pendingRefresh_.isActive()) {

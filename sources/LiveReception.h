@@ -37,6 +37,9 @@ public:
     // The caller selects the field again afterwards.
     bool HandleFrame(QByteArrayView rawFrame);
 
+    // Bytes of an unfinished frame held until its closing FEND arrives.
+    qsizetype PendingBytes() const { return deframer_.PendingLength(); }
+
 private:
     void readAvailable();
     void refreshView();

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -26,6 +28,16 @@ public:
     T* child(const QString& name) const
     {
         return window->findChild<T*>(name);
+    }
+
+    // A file of `bytes` in the program folder; its full path.
+    QString writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+        return path;
     }
 
     // Decodes a beacon into the window's store with the window listening, as a source would.

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Decodes a 200 MB KISS log (or the size in MB given) with a release build of
+# vornak-decode and reports its peak resident memory and time; fails when the peak grows
+# beyond 2.5 times the log's size. The test run does the same with a 16 MB log.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build/big-file -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNAK_BUILD_TESTS=ON >/dev/null
+cmake --build build/big-file --target cli_tests vornak-decode
+VORNAK_LARGE_LOG_MB="${1:-200}" build/big-file/tests/cli_tests --gtest_filter='LargeKissLog.*'

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QByteArray>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "sources/KissFormat.h"
+#include "support/Beacons.h"
+
+// C0 00 <escaped beacon> C0, as a software TNC sends one beacon.
+inline QByteArray kissBeacon(const Beacon& beacon)
+{
+    return KissFrame(QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(beacon.data()), 58));
+}
+
+// Beacon n of a run: its on-board clock (bytes 30..33) counts n, so every record differs.
+inline Beacon runBeacon(int n)
+{
+    const auto clock = static_cast<std::uint32_t>(n);
+    return makeBeacon({{30, std::uint8_t(clock >> 24)}, {31, std::uint8_t(clock >> 16)},
+                       {32, std::uint8_t(clock >> 8)}, {33, std::uint8_t(clock)},
+                       {36, std::uint8_t(n % 3)}, {37, std::uint8_t(n)}});
+}
+
+// A KISS server on 127.0.0.1 that takes one connection and sends to it.
+class LoopbackKissServer {
+public:
+    LoopbackKissServer() { server_.listen(QHostAddress::LocalHost); }
+
+    bool IsListening() const { return server_.isListening(); }
+    quint16 Port() const { return server_.serverPort(); }
+    // The conf.ini lines that point the window at this server.
+    QByteArray ConfIni() const { return "TCP_SERVER=127.0.0.1\r\nTCP_PORT=" + QByteArray::number(Port()) + "\r\n"; }
+
+    // Waits for the client to connect.
+    bool Accept()
+    {
+        if (!server_.waitForNewConnection(5000))
+            return false;
+        peer_ = server_.nextPendingConnection();
+        return peer_ != nullptr;
+    }
+    // Queued for sending; the bytes go out while the event loop runs.
+    void Send(const QByteArray& bytes) { peer_->write(bytes); }
+    // Bytes written but not yet handed to the system.
+    qint64 Unsent() const { return peer_->bytesToWrite(); }
+
+private:
+    QTcpServer server_;
+    QTcpSocket* peer_ = nullptr;
+};

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLineEdit>
+
+#include "support/LoopbackKissServer.h"
+#include "ui/ExportCommands.h"
+#include "WindowFixture.h"
+
+namespace {
+
+// The on-board clock time beacon n decodes to.
+QString obcTime(int n)
+{
+    Telemetry telemetry(pointLocale());
+    storeBeacon(telemetry, runBeacon(n));
+    DecodeBeacon(telemetry);
+    return telemetry.Store.Record(1).ObcTime;
+}
+
+QByteArray kissLog(int first, int last)
+{
+    QByteArray log = KissFrame("\x09" "2022-01-26 19:39:39.123 UTC");
+    for (int n = first; n <= last; ++n)
+        log += kissBeacon(runBeacon(n));
+    return log;
+}
+
+QByteArray satnogsExport(int first, int last)
+{
+    QByteArray lines;
+    for (int n = last; n >= first; --n)
+        lines += "2022-01-26 19:39:39|" + beaconHex(runBeacon(n)) + "\r\n";
+    return lines;
+}
+
+class ImportFaults : public ::testing::Test {
+protected:
+    QStringList obcTimes() const
+    {
+        QStringList times;
+        const TlmStore& store = f.window->State().Store;
+        for (int n = 1; n <= store.RecordCount(); ++n)
+            times << store.Record(n).ObcTime;
+        return times;
+    }
+
+    QString status() const { return f.child<QLineEdit>("Text4")->text(); }
+
+    WindowFixture f;
+};
+
+// Chosen in the dialog, then gone or empty by the time the batch reaches them.
+TEST_F(ImportFaults, AFileRemovedOrEmptyIsPassedOverAndTheBatchGoesOn)
+{
+    const struct {
+        ImportFormat format;
+        const char* extension;
+        QByteArray (*contents)(int, int);
+    } cases[] = {
+        {ImportFormat::Kiss, ".kss", kissLog},
+        {ImportFormat::Satnogs, ".csv", satnogsExport},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const QString gone = f.writeFile(QStringLiteral("1 gone") + c.extension, c.contents(1, 3));
+        const QString empty = f.writeFile(QStringLiteral("2 empty") + c.extension, {});
+        const QString good = f.writeFile(QStringLiteral("3 good") + c.extension, c.contents(4, 5));
+        f.window->SetFileChooser([&](ImportFormat) {
+            QFile::remove(gone);
+            return std::optional<QStringList>(QStringList{good, gone, empty});
+        });
+        f.window->RunImportBatch(c.format);
+
+        EXPECT_EQ(obcTimes(), (QStringList{obcTime(4), obcTime(5)}));
+        EXPECT_EQ(f.window->State().CurrentPath, good);
+        EXPECT_EQ(status(), good);
+    }
+}
+
+// Blanks and letters beyond ASCII in the imported file's name reach every output's name.
+TEST_F(ImportFaults, ANameWithBlanksAndUmlautsNamesEveryOutputBesideIt)
+{
+    const QString input = f.writeFile(QStringLiteral("Pass über Köln 1.kss"), kissLog(1, 2));
+    f.window->SetFileChooser([&](ImportFormat) { return std::optional<QStringList>(QStringList{input}); });
+    f.window->show();
+    f.window->RunImportBatch(ImportFormat::Kiss);
+    ASSERT_EQ(obcTimes(), (QStringList{obcTime(1), obcTime(2)}));
+
+    const QString base = f.folder.filePath(QStringLiteral("Pass über Köln 1"));
+    ExportCommands& exports = f.window->Exports();
+    exports.WriteCSVFile();
+    EXPECT_EQ(status(), base + QStringLiteral(".csv has been written"));
+    exports.WriteTLMFile();
+    EXPECT_EQ(status(), base + QStringLiteral(".tlm has been written"));
+    exports.SaveSnapshot();
+    EXPECT_EQ(status(), base + QStringLiteral(".png converted and saved"));
+
+    EXPECT_EQ(QDir(f.folder.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Pass über Köln 1.csv", "Pass über Köln 1.kss", "Pass über Köln 1.png",
+                           "Pass über Köln 1.tlm"}));
+    // On disk the names are UTF-8, as every other program here reads them.
+    const std::string folder = f.folder.path().toStdString();
+    for (const char* extension : {".csv", ".tlm", ".png"})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/Pass \xC3\xBC" "ber K\xC3\xB6" "ln 1" + extension)) << extension;
+
+    QFile table(base + QStringLiteral(".csv"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_EQ(table.readAll().count('\n'), 3);
+    QFile report(base + QStringLiteral(".tlm"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_EQ(report.readAll().count('\n'), 73);
+    EXPECT_FALSE(QImageReader(base + QStringLiteral(".png")).read().isNull());
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include "sources/KissFileImport.h"
+#include "sources/KissTcpClient.h"
+#include "support/EventLoop.h"
+#include "support/LoopbackKissServer.h"
+#include "support/RecordingHost.h"
+#include "ui/StateLamp.h"
+#include "WindowFixture.h"
+
+namespace {
+
+constexpr int FLOOD_FRAMES = 6000;
+
+QByteArray flood()
+{
+    QByteArray bytes;
+    for (int n = 1; n <= FLOOD_FRAMES; ++n)
+        bytes += kissBeacon(runBeacon(n));
+    return bytes;
+}
+
+// The records of beacons 1..count decoded one after the other, as a store that keeps
+// the newest ones holds them.
+class Reference {
+public:
+    explicit Reference(int count)
+    {
+        for (int n = 1; n <= count; ++n) {
+            storeBeacon(telemetry, runBeacon(n));
+            DecodeBeacon(telemetry);
+        }
+    }
+    // Empty when the stores agree; otherwise the first record that differs.
+    QString Differences(const TlmStore& store) const
+    {
+        const TlmStore& expected = telemetry.Store;
+        if (store.RecordCount() != expected.RecordCount() || store.DroppedCount() != expected.DroppedCount())
+            return QStringLiteral("%1 records, %2 dropped").arg(store.RecordCount()).arg(store.DroppedCount());
+        for (int k = 1; k <= store.RecordCount(); ++k) {
+            if (store.Record(k).ObcTime != expected.Record(k).ObcTime
+                || store.Record(k).Values != expected.Record(k).Values)
+                return QStringLiteral("record %1").arg(k);
+        }
+        return {};
+    }
+
+private:
+    Telemetry telemetry{pointLocale()};
+};
+
+// Qt's warnings while it lives, such as a read from a socket that is no longer open.
+class WarningLog {
+public:
+    WarningLog() : previous_(qInstallMessageHandler(&WarningLog::handle)) { current_ = this; }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+    }
+
+    QStringList warnings;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg || type == QtCriticalMsg)
+            current_->warnings << message;
+    }
+
+    QtMessageHandler previous_;
+    static inline WarningLog* current_ = nullptr;
+};
+
+// A window ticked to a loopback KISS server.
+class LiveWindowFaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.IsListening());
+        tcpClient()->click();
+        ASSERT_TRUE(server.Accept());
+    }
+
+    QCheckBox* tcpClient() const { return f.child<QCheckBox>("Check5"); }
+    QString connectionText() const { return f.child<QLabel>("Label2")->text(); }
+    const TlmStore& store() const { return f.window->State().Store; }
+    int received() const { return store().RecordCount() + static_cast<int>(store().DroppedCount()); }
+
+    // Every daily log of the run, read back in date order into one store.
+    void readDailyLogs(Telemetry& into) const
+    {
+        QDir folder(f.folder.path());
+        RecordingHost host;
+        for (const QString& name : folder.entryList({QStringLiteral("*_vornak.kss")}, QDir::Files, QDir::Name))
+            ImportKissFile(folder.filePath(name), into, host);
+    }
+
+    QByteArray dailyLogBytes() const
+    {
+        QByteArray bytes;
+        QDir folder(f.folder.path());
+        for (const QString& name : folder.entryList({QStringLiteral("*_vornak.kss")}, QDir::Files, QDir::Name)) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                bytes += file.readAll();
+        }
+        return bytes;
+    }
+
+    LoopbackKissServer server;
+    WindowFixture f{server.ConfIni()};
+};
+
+// The server sends a burst far faster than the window can take it. A timer like the
+// window's own must keep firing meanwhile, and no frame may be lost.
+TEST_F(LiveWindowFaults, AFloodKeepsTheEventLoopTurningAndLosesNoFrame)
+{
+    f.window->show();
+    std::vector<qint64> ticks;
+    QElapsedTimer clock;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks.push_back(clock.elapsed()); });
+    clock.start();
+    ticker.start();
+    server.Send(flood());
+    ASSERT_TRUE(runEventLoopUntil([&] { return received() == FLOOD_FRAMES; }, 240000)) << received();
+    const qint64 floodMs = clock.elapsed();
+    ticker.stop();
+
+    // The longest stretch in which the timer could not fire, from the start to the end of the flood.
+    ticks.push_back(floodMs);
+    qint64 longestStall = ticks.front();
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        longestStall = std::max(longestStall, ticks[i] - ticks[i - 1]);
+    RecordProperty("flood_ms", static_cast<int>(floodMs));
+    RecordProperty("timer_ticks", static_cast<int>(ticks.size() - 1));
+    RecordProperty("longest_stall_ms", static_cast<int>(longestStall));
+    EXPECT_GE(ticks.size() - 1, 5u) << "in " << floodMs << " ms";
+    EXPECT_LT(longestStall, floodMs / 3) << ticks.size() - 1 << " ticks in " << floodMs << " ms";
+
+    const Reference sent(FLOOD_FRAMES);
+    EXPECT_EQ(sent.Differences(store()), QString()) << "the store keeps the newest records";
+    Telemetry logged(pointLocale());
+    readDailyLogs(logged);
+    EXPECT_EQ(sent.Differences(logged.Store), QString()) << "the daily log holds every frame";
+}
+
+// Unticked in the middle of a burst: what came stays, the rest is ignored.
+TEST_F(LiveWindowFaults, UntickingWhileFramesArriveKeepsWhatCameAndIgnoresTheRest)
+{
+    server.Send(flood());
+    ASSERT_TRUE(runEventLoopUntil([&] { return received() >= 50; }, 60000));
+    const WarningLog log;
+    tcpClient()->click();
+    const int kept = received();
+    ASSERT_LT(kept, FLOOD_FRAMES) << "the burst was still arriving";
+    const QByteArray logged = dailyLogBytes();
+
+    QTest::qWait(1200);  // beyond a tick of the connection display's timer
+    EXPECT_TRUE(log.warnings.isEmpty()) << log.warnings.join(u'\n').toStdString();
+    EXPECT_EQ(received(), kept);
+    EXPECT_EQ(dailyLogBytes(), logged);
+    EXPECT_EQ(Reference(kept).Differences(store()), QString());
+    EXPECT_EQ(connectionText(), QStringLiteral("Closed"));
+    EXPECT_EQ(f.child<StateLamp>("Shape10")->FillColor(), QColor(192, 192, 192));
+
+    // Ticked again, the box starts afresh.
+    tcpClient()->click();
+    ASSERT_TRUE(server.Accept());
+    EXPECT_EQ(store().RecordCount(), 0);
+    server.Send(kissBeacon(runBeacon(1)));
+    ASSERT_TRUE(runEventLoopUntil([&] { return store().RecordCount() == 1; }, 5000));
+    EXPECT_EQ(Reference(1).Differences(store()), QString());
+}
+
+TEST(LiveWindowHost, AHostThatCannotBeResolvedShowsErrorUntilUnticked)
+{
+    WindowFixture f("TCP_SERVER=vornak-ground-station.invalid\r\nTCP_PORT=8001\r\n");
+    auto* box = f.child<QCheckBox>("Check5");
+    auto* label = f.child<QLabel>("Label2");
+    box->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->text() == QStringLiteral("Error"); }, 30000)) << label->text().toStdString();
+    EXPECT_EQ(f.child<StateLamp>("Shape10")->FillColor(), QColor(255, 0, 0));
+    QTest::qWait(1100);
+    EXPECT_EQ(label->text(), QStringLiteral("Error")) << "no attempt of its own to connect again";
+    EXPECT_EQ(f.window->State().Store.RecordCount(), 0);
+    EXPECT_TRUE(QDir(f.folder.path()).entryList({QStringLiteral("*_vornak.kss")}).isEmpty());
+
+    box->click();
+    EXPECT_EQ(label->text(), QStringLiteral("Closed"));
+    EXPECT_EQ(f.window->Client().State(), KissTcpClient::Closed);
+}
+
+} // namespace
