@@ -2,9 +2,9 @@
 
 #include "sources/FrameSourceHost.h"
 
-// A host that ignores every call: for runs that want only the records in the store
-// (benchmarks, fuzz targets).
-class QuietHost final : public FrameSourceHost {
+// A host that ignores every call: for runs without a window that want only the records
+// (the command-line decoder builds on it; benchmarks, fuzz targets).
+class QuietHost : public FrameSourceHost {
 public:
     BeaconListener* Listener() override { return nullptr; }
     void RecordDecoded(int) override {}

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "export/SavedFile.h"
 #include "export/TlmReport.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -42,15 +40,12 @@ TEST(SavedFile, AFailedWriteLeavesTheEarlierFileIntact)
     const QString path = folder.filePath(QStringLiteral("pass.csv"));
     ASSERT_TRUE(SaveWhole(path, "earlier table").written);
 
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ExportResult result = SaveWhole(path, QByteArray(64 * 1024, 'x'));
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    ExportResult result;
+    {
+        const FileSizeLimit fullDisk(1024);
+        ASSERT_TRUE(fullDisk.IsActive());
+        result = SaveWhole(path, QByteArray(64 * 1024, 'x'));
+    }
 
     EXPECT_FALSE(result.written);
     EXPECT_TRUE(result.StatusText().startsWith(QStringLiteral("could not write ")));
