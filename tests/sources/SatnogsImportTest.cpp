@@ -5,6 +5,7 @@
 
 #include "core/BeaconDecoder.h"
 #include "core/Telemetry.h"
+#include "sources/QuietHost.h"
 #include "sources/SatnogsImport.h"
 #include "support/Beacons.h"
 #include "support/RecordingHost.h"
@@ -302,19 +303,13 @@ TEST_F(SatnogsImport, NonHexPairsStillCountAsBytes)
 }
 
 // A window whose decoder listener hears each frame before the source reports the record.
-class ListeningHost : public FrameSourceHost, public BeaconListener {
+class ListeningHost : public QuietHost, public BeaconListener {
 public:
     BeaconListener* Listener() override { return this; }
     void ShowFrameAddress(const QString& label) override { events << "address " + label; }
     void RecordCountChanged(int count) override { events << "count " + QString::number(count); }
     void RecordDecoded(int n) override { events << "decoded " + QString::number(n); }
     void SelectFirstField() override { events << "select field 0"; }
-    void ReselectField() override {}
-    void SetStatus(const QString&) override {}
-    void SetProgress(const QString&) override {}
-    void AppendLog(const QString&) override {}
-    void SetBusy(bool) override {}
-    void Yield() override {}
 
     QStringList events;
 };
