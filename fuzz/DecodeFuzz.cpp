@@ -4,13 +4,14 @@
 #include <cstring>
 #include <span>
 
-#include <QLocale>
+#include <QByteArrayView>
 #include <QString>
 
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
 #include "core/Telemetry.h"
 #include "core/UserNotifier.h"
+#include "fuzz/FuzzTelemetry.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ void bytesToNumber(std::span<const std::uint8_t> input)
 // Every frame decodes to 67 non-empty value texts.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString text = QString::fromLatin1(QByteArrayView(data, static_cast<qsizetype>(size)));
     HexToLong(text);
 
-    Telemetry telemetry(LocaleText::FromLocale(QLocale::c()));
+    Telemetry& telemetry = FreshTelemetry();
     const std::size_t stored = std::min<std::size_t>(size, FrameBuffer::Size);
     for (std::size_t i = 0; i < stored; ++i)
         telemetry.FrameBytes.Store(static_cast<int>(i), data[i]);

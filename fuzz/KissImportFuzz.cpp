@@ -2,9 +2,8 @@
 #include <cstdint>
 
 #include <QByteArrayView>
-#include <QLocale>
 
-#include "core/Telemetry.h"
+#include "fuzz/FuzzTelemetry.h"
 #include "sources/KissFileImport.h"
 #include "sources/KissFormat.h"
 #include "sources/QuietHost.h"
@@ -19,7 +18,7 @@ constexpr qsizetype kSmallLimit = 64;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
-    Telemetry telemetry(LocaleText::FromLocale(QLocale::c()));
+    Telemetry& telemetry = FreshTelemetry();
     QuietHost host;
     ImportKissBytes(bytes, telemetry, host);
 

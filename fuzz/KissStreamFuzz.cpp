@@ -74,11 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(whole == chunked))
         __builtin_trap();
 
+    // Un-escaping is the two replacement passes, and escaping undoes it.
     for (const QByteArray& frame : whole.frames) {
         const QByteArray unescaped = KissUnescape(frame);
+        const QByteArray twoPasses =
+            QByteArray(frame).replace("\xDB\xDC", "\xC0").replace("\xDB\xDD", "\xDB");
         const QByteArray framed = KissFrame(unescaped);
-        if (unescaped.isEmpty() || unescaped.size() > frame.size()
-            || KissUnescape(framed.sliced(1, framed.size() - 2)) != unescaped)
+        if (unescaped != twoPasses || KissUnescape(framed.sliced(1, framed.size() - 2)) != unescaped)
             __builtin_trap();
     }
     return 0;

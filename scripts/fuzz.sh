@@ -15,7 +15,8 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Re
   -DVORNAK_FUZZ=ON -DVORNAK_WERROR=ON >/dev/null
 cmake --build "$out"
 
-# Seeds: the sample recordings and test fixtures, and a conf.ini like the README's.
+# Seeds: the sample recordings and test fixtures, an oversized live frame, a conf.ini like
+# the README's.
 seed() {  # target, files...
   local dir="$out/corpus/$1"
   mkdir -p "$dir"
@@ -27,6 +28,9 @@ seed kiss_import_fuzz "${kiss[@]}"
 seed kiss_stream_fuzz "${kiss[@]}"
 seed decode_fuzz "${kiss[@]}"
 seed satnogs_import_fuzz samples/satnogs-export.csv tests/fixtures/decode-export.csv
+# A frame longer than the live client keeps, between beacons; 8 bytes ahead choose the cuts.
+{ printf 'chunking\xC0%*s\xC0' 5000 ''; cat samples/2022-01-26_vornak.kss; } \
+  >"$out/corpus/kiss_stream_fuzz/oversized-frame.kss"
 mkdir -p "$out/corpus/settings_fuzz"
 printf '# conf.ini\r\nTCP_SERVER=localhost\r\nTCP_PORT=8001\r\nIMAGE_PATH=/home/me/vornak-pictures/\r\nSCREENSHOT=YES\r\n' \
   >"$out/corpus/settings_fuzz/conf.ini"
