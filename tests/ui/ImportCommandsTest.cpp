@@ -29,14 +29,7 @@ QByteArray kissLog(std::initializer_list<int> batteryBytes, const char* stamp)
 
 class ImportCommands : public ::testing::Test {
 protected:
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = f.folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    QString writeFile(const QString& name, const QByteArray& bytes) const { return f.writeFile(name, bytes); }
 
     void choose(std::optional<QStringList> files)
     {
