@@ -32,3 +32,7 @@ QString BytesToHex(std::span<const std::uint8_t> bytes);
 // "0x" / "&H" prefixes are accepted; digits are read up to the first non-hex character.
 // Longer texts wrap around modulo 2^32, as a 32-bit register would.
 std::int32_t HexToLong(QStringView text);
+
+// HexToLong of a text of at most two characters, as a byte, without the general parse:
+// the SatNOGS import converts millions of such pairs.
+std::uint8_t HexPairToByte(QStringView pair);

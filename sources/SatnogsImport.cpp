@@ -56,7 +56,7 @@ void decodeLine(QStringView line, Telemetry& telemetry, FrameSourceHost& host)
     const qsizetype stored = std::min<qsizetype>(n, FrameBuffer::Size - 1);
     for (qsizetype k = 1; k <= stored; ++k)
         telemetry.FrameBytes.Store(static_cast<int>(k),
-                                   static_cast<std::uint8_t>(HexToLong(hex.mid(2 * (k - 1), 2))));
+                                   HexPairToByte(hex.mid(2 * (k - 1), 2)));
 
     host.AppendLog(telemetry.RxTimeText + QStringLiteral(" | ") + QString::number(n));
     if (n != kBeaconLength)

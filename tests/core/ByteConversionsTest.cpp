@@ -64,6 +64,19 @@ TEST(BytesToHex, JoinsTheDigitsOfEveryByte)
     EXPECT_EQ(BytesToHex({}), QString());
 }
 
+TEST(HexPairToByte, ReadsEveryPairAsHexToLongDoes)
+{
+    const QString characters = QStringLiteral("0123456789abcdefABCDEFxXhH&Zg -\u00e9");
+    QStringList pairs{QString()};
+    for (const QChar first : characters) {
+        pairs << QString(first);
+        for (const QChar second : characters)
+            pairs << QString(first) + second;
+    }
+    for (const QString& pair : pairs)
+        EXPECT_EQ(HexPairToByte(pair), static_cast<std::uint8_t>(HexToLong(pair))) << pair.toStdString();
+}
+
 TEST(HexToLong, ReadsPrefixesAndStopsAtTheFirstNonDigit)
 {
     const std::pair<const char16_t*, std::int32_t> cases[] = {
