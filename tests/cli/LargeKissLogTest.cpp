@@ -11,6 +11,7 @@
 
 #include "sources/KissFormat.h"
 #include "support/Beacons.h"
+#include "support/KissBeacons.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ qint64 writeLog(const QString& path, qint64 bytes)
                                      .toLatin1();
         const Beacon beacon = makeBeacon({{33, std::uint8_t(n)}, {36, 2}, {37, std::uint8_t(n * 7)}, {38, 0xC0}});
         block += KissFrame("\x09" + stamp);
-        block += KissFrame(QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(beacon.data()), 58));
+        block += kissBeacon(beacon);
     }
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));

@@ -6,14 +6,9 @@
 #include "export/SavedFile.h"
 #include "export/TlmReport.h"
 #include "support/FileSizeLimit.h"
+#include "support/Files.h"
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(SavedFile, WritesAndReplacesWholeFiles)
 {

@@ -18,7 +18,7 @@ namespace {
 // The KISS data frame of a beacon: the command byte, then the 58 AX.25 bytes.
 QByteArray dataFrame(const Beacon& beacon, char command = 0x00)
 {
-    return command + QByteArray(reinterpret_cast<const char*>(beacon.data()), 58);
+    return command + beaconBytes(beacon);
 }
 
 QDateTime utc(int h, int m, int s, int ms)

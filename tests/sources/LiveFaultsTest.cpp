@@ -33,7 +33,7 @@ QByteArray fileBytes(const QString& path)
 QByteArray rawBeacon(int n)
 {
     const Beacon beacon = runBeacon(n);
-    return QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(beacon.data()), 58);
+    return QByteArray(1, '\0') + beaconBytes(beacon);
 }
 
 // The records the daily log at `path` reads back into.

@@ -13,19 +13,9 @@
 #include "sources/LiveReception.h"
 #include "support/Beacons.h"
 #include "support/RecordingHost.h"
+#include "support/KissBeacons.h"
 
 namespace {
-
-QByteArray beaconBytes(const Beacon& beacon)
-{
-    return QByteArray(reinterpret_cast<const char*>(beacon.data()), 58);
-}
-
-// C0 00 <escaped beacon> C0, as a software TNC sends one frame.
-QByteArray kissBeacon(const Beacon& beacon)
-{
-    return KissFrame(QByteArray(1, '\0') + beaconBytes(beacon));
-}
 
 Beacon numbered(int n)
 {

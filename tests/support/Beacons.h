@@ -40,9 +40,14 @@ inline void storeBeacon(Telemetry& telemetry, const Beacon& beacon)
         telemetry.FrameBytes.Store(i + 1, beacon[i]);
 }
 
+inline QByteArray beaconBytes(const Beacon& beacon)
+{
+    return QByteArray(reinterpret_cast<const char*>(beacon.data()), static_cast<qsizetype>(beacon.size()));
+}
+
 inline QByteArray beaconHex(const Beacon& beacon)
 {
-    return QByteArray(reinterpret_cast<const char*>(beacon.data()), 58).toHex().toUpper();
+    return beaconBytes(beacon).toHex().toUpper();
 }
 
 inline LocaleText pointLocale()

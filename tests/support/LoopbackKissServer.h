@@ -6,14 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "sources/KissFormat.h"
-#include "support/Beacons.h"
-
-// C0 00 <escaped beacon> C0, as a software TNC sends one beacon.
-inline QByteArray kissBeacon(const Beacon& beacon)
-{
-    return KissFrame(QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(beacon.data()), 58));
-}
+#include "support/KissBeacons.h"
 
 // Beacon n of a run: its on-board clock (bytes 30..33) counts n, so every record differs.
 inline Beacon runBeacon(int n)

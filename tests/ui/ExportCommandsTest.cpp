@@ -11,19 +11,10 @@
 #include "sources/KissFormat.h"
 #include "ui/ExportCommands.h"
 #include "WindowFixture.h"
+#include "support/Files.h"
+#include "support/KissBeacons.h"
 
 namespace {
-
-QByteArray kissBeacon(const Beacon& beacon)
-{
-    return KissFrame(QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(beacon.data()), 58));
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A quiet beacon (every telemetry byte 0) and a busy one, imported as a KISS log.
 class ExportCommandsTest : public ::testing::Test {

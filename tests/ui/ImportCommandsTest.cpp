@@ -14,6 +14,7 @@
 #include "ui/RecordScrollBar.h"
 #include "ui/RecordView.h"
 #include "WindowFixture.h"
+#include "support/KissBeacons.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ QByteArray kissLog(std::initializer_list<int> batteryBytes, const char* stamp)
     QByteArray log = KissFrame(QByteArray("\x09") + stamp);
     for (const int b : batteryBytes) {
         const Beacon beacon = makeBeacon({{37, static_cast<std::uint8_t>(b)}, {36, 2}});
-        log += KissFrame(QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(beacon.data()), 58));
+        log += kissBeacon(beacon);
     }
     return log;
 }
@@ -124,7 +125,7 @@ TEST_F(ImportCommands, AFullStoreKeepsTheNewestAndSaysSo)
     QByteArray log = KissFrame("\x09" "2022-01-26 10:00:00.000 UTC");
     for (int i = 0; i < 1005; ++i) {
         const Beacon beacon = makeBeacon({{37, static_cast<std::uint8_t>(i % 256)}});
-        log += KissFrame(QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(beacon.data()), 58));
+        log += kissBeacon(beacon);
     }
     choose(QStringList{writeFile("long.kss", log)});
     f.child<QAction>("MnuOpenKISSFile")->trigger();
@@ -147,7 +148,7 @@ TEST_F(ImportCommands, TickingTcpClientReceivesLiveFrames)
     ASSERT_TRUE(server.waitForNewConnection(5000));
     QTcpSocket* peer = server.nextPendingConnection();
     const Beacon beacon = makeBeacon({{37, 100}});
-    peer->write(KissFrame(QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(beacon.data()), 58)));
+    peer->write(kissBeacon(beacon));
     ASSERT_TRUE(QTest::qWaitFor([&] { return live.window->State().Store.RecordCount() == 1; }, 5000));
     EXPECT_EQ(live.child<QLabel>("Label5")->text(), QStringLiteral("VORNAK-1->CQ"));
     EXPECT_TRUE(live.child<QLineEdit>("Text4")->text().contains(QStringLiteral("bytes has been added to ")));

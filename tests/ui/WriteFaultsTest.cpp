@@ -13,14 +13,9 @@
 #include "support/LoopbackKissServer.h"
 #include "ui/ExportCommands.h"
 #include "WindowFixture.h"
+#include "support/Files.h"
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A pass of two beacons imported into the window; the outputs go beside it.
 class WriteFaults : public ::testing::Test {
