@@ -1,7 +1,5 @@
 #include "sources/LiveReception.h"
 
-#include <QDateTime>
-
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
 #include "core/Telemetry.h"
@@ -11,15 +9,14 @@
 #include "sources/KissTcpClient.h"
 
 LiveReception::LiveReception(Telemetry& telemetry, FrameSourceHost& host, KissTcpClient& client,
-                             QString dailyLogFolder, QObject* parent)
+                             QString dailyLogFolder, Clock& clock, QObject* parent)
     : QObject(parent), telemetry_(telemetry), host_(host), client_(client),
-      dailyLogFolder_(std::move(dailyLogFolder))
+      dailyLogFolder_(std::move(dailyLogFolder)), clock_(clock),
+      pendingRefresh_(clock.MakeTimer([this] { refreshView(); }))
 {
     connect(&client_.Socket(), &QIODevice::readyRead, this, &LiveReception::readAvailable);
     pendingRead_.setSingleShot(true);
     connect(&pendingRead_, &QTimer::timeout, this, &LiveReception::readAvailable);
-    pendingRefresh_.setSingleShot(true);
-    connect(&pendingRefresh_, &QTimer::timeout, this, &LiveReception::refreshView);
 }
 
 bool LiveReception::Start()
@@ -38,8 +35,8 @@ void LiveReception::Stop()
     pendingRead_.stop();
     client_.Close();
     deframer_.Reset();
-    if (pendingRefresh_.isActive()) {
-        pendingRefresh_.stop();
+    if (pendingRefresh_->IsActive()) {
+        pendingRefresh_->Stop();
         refreshView();
     }
 }
@@ -51,18 +48,18 @@ void LiveReception::readAvailable()
         pendingRead_.start(0);
     bool decoded = false;
     deframer_.Feed(bytes, [this, &decoded](QByteArrayView frame) { decoded |= HandleFrame(frame); });
-    if (!decoded || pendingRefresh_.isActive())
+    if (!decoded || pendingRefresh_->IsActive())
         return;
-    const qint64 since = sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : MIN_REFRESH_INTERVAL_MS;
+    const qint64 since = lastRefreshMs_ ? clock_.SteadyMs() - *lastRefreshMs_ : MIN_REFRESH_INTERVAL_MS;
     if (since >= MIN_REFRESH_INTERVAL_MS)
         refreshView();
     else
-        pendingRefresh_.start(static_cast<int>(MIN_REFRESH_INTERVAL_MS - since));
+        pendingRefresh_->Start(MIN_REFRESH_INTERVAL_MS - since);
 }
 
 void LiveReception::refreshView()
 {
-    sinceRefresh_.start();
+    lastRefreshMs_ = clock_.SteadyMs();
     host_.ReselectField();
 }
 
@@ -72,7 +69,7 @@ bool LiveReception::HandleFrame(QByteArrayView rawFrame)
     if (frame.size() != Kiss::BEACON_FRAME_LENGTH)
         return false;
 
-    telemetry_.RxTimeText = UtcStamp(telemetry_.Locale);
+    telemetry_.RxTimeText = UtcStamp(telemetry_.Locale, clock_.NowUtc());
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()),
                                  static_cast<std::size_t>(frame.size()));
     const QString hex = BytesToHex(bytes.subspan(1));
@@ -88,7 +85,7 @@ bool LiveReception::HandleFrame(QByteArrayView rawFrame)
     block.reserve(rawFrame.size() + 2);
     block.append(Kiss::FEND).append(rawFrame).append(Kiss::FEND);
     const DailyLogResult logged =
-        AppendDailyLog(dailyLogFolder_, block, telemetry_, QDateTime::currentDateTimeUtc());
+        AppendDailyLog(dailyLogFolder_, block, telemetry_, clock_.NowUtc());
     QString status = logged.written
                          ? QStringLiteral("%1 bytes has been added to %2").arg(block.size()).arg(logged.path)
                          : QStringLiteral("could not write %1: %2").arg(logged.path, logged.error);

@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <memory>
+#include <optional>
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include "core/time/Clock.h"
 #include "sources/KissFormat.h"
 
 class FrameSourceHost;
@@ -26,7 +29,7 @@ public:
     static constexpr qint64 READ_CHUNK = 16 * 1024;
 
     LiveReception(Telemetry& telemetry, FrameSourceHost& host, KissTcpClient& client,
-                  QString dailyLogFolder, QObject* parent = nullptr);
+                  QString dailyLogFolder, Clock& clock = Clock::System(), QObject* parent = nullptr);
 
     // The box was ticked: connect, empty the store, start with an empty receive buffer.
     // False (and a status message) when no server is configured.
@@ -48,9 +51,10 @@ private:
     FrameSourceHost& host_;
     KissTcpClient& client_;
     QString dailyLogFolder_;
+    Clock& clock_;
     KissDeframer deframer_{MAX_FRAME_LENGTH};
     bool dropReported_ = false;
-    QElapsedTimer sinceRefresh_;
-    QTimer pendingRefresh_;
+    std::optional<qint64> lastRefreshMs_;
+    std::unique_ptr<ClockTimer> pendingRefresh_;
     QTimer pendingRead_;
 };

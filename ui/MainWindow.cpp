@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "config/Settings.h"
 #include "core/FieldLabels.h"
@@ -110,10 +111,12 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
     batch_ = std::make_unique<ImportBatch>(telemetry_, *host_);
     chooseFiles_ = [this](ImportFormat format) { return chooseWithDialog(this, format); };
     client_ = new KissTcpClient(this);
-    live_ = new LiveReception(telemetry_, *host_, *client_, programFolder_, this);
+    live_ = new LiveReception(telemetry_, *host_, *client_, programFolder_, Clock::System(), this);
     connect(Check5_, &QCheckBox::clicked, this, &MainWindow::Check5_Click);
-    Timer1_.setInterval(1000);
-    connect(&Timer1_, &QTimer::timeout, this, [this] { Label2_->setText(Winsock_State()); });
+    Timer1_ = new QTimer(this);
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    Timer1_->setInterval(1000);
+    connect(Timer1_, &QTimer::timeout, this, [this] { Label2_->setText(Winsock_State()); });
 
     Form_Load(programFolder);
     exports_ = std::make_unique<ExportCommands>(
@@ -208,7 +211,7 @@ void MainWindow::Form_Load(const QString& programFolder)
     Command1_->setVisible(settings.ScreenshotShown);
     Text4_->setText(settings.Problems.join(u' '));
 
-    Timer1_.start();
+    Timer1_->start();
 }
 
 QString MainWindow::Winsock_State()
@@ -242,12 +245,12 @@ void MainWindow::Check5_Click(bool ticked)
 {
     if (ticked) {
         live_->Start();
-        Timer1_.start();
+        Timer1_->start();
         log_.Clear();
     } else {
         live_->Stop();
         Label2_->setText(Winsock_State());
-        Timer1_.stop();
+        Timer1_->stop();
     }
 }
 

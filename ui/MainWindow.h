@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include "core/BeaconDecoder.h"
 #include "core/Telemetry.h"
@@ -25,6 +24,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class RecordScrollBar;
 class RecordView;
 class StateLamp;
@@ -94,7 +94,7 @@ private:
     QLineEdit* Text4_ = nullptr;
     QLineEdit* Text2_ = nullptr;
     RecordScrollBar* HScroll1_ = nullptr;
-    QTimer Timer1_;
+    QTimer* Timer1_ = nullptr;
 
     FieldGrid* grid_ = nullptr;
     std::unique_ptr<RecordView> view_;

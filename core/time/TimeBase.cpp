@@ -42,8 +42,3 @@ QString UtcStamp(const LocaleText& locale, const QDateTime& utcNow)
     return utc.toString(QStringLiteral("yyyy-MM-dd HH")) + sep + utc.toString(QStringLiteral("mm"))
            + sep + utc.toString(QStringLiteral("ss.zzz"));
 }
-
-QString UtcStamp(const LocaleText& locale)
-{
-    return UtcStamp(locale, QDateTime::currentDateTimeUtc());
-}

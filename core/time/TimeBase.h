@@ -15,4 +15,3 @@ std::optional<QDateTime> Epoch2000SecondsToDate(double seconds);
 // "yyyy-MM-dd HH:mm:ss.zzz" of one UTC clock reading, hour, minute and second joined
 // by the user's time separator.
 QString UtcStamp(const LocaleText& locale, const QDateTime& utcNow);
-QString UtcStamp(const LocaleText& locale);

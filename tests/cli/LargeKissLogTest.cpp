@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -64,7 +63,6 @@ struct DecodeRun {
     int exitCode = -1;
     qint64 tableLines = 0;
     qint64 peakKb = 0;
-    qint64 milliseconds = 0;
 };
 
 // vornak-decode on `path`; its table is counted as it streams out, and its peak resident
@@ -81,8 +79,6 @@ DecodeRun decodeWatched(const QString& path)
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 
     DecodeRun run;
-    QElapsedTimer clock;
-    clock.start();
     process.start(QStringLiteral(VORNAK_DECODE), {path});
     if (!process.waitForStarted())
         return run;
@@ -91,7 +87,6 @@ DecodeRun decodeWatched(const QString& path)
         run.peakKb = std::max(run.peakKb, peakResidentKb(pid));
         run.tableLines += process.readAllStandardOutput().count('\n');
     } while (!process.waitForFinished(1));
-    run.milliseconds = clock.elapsed();
     run.tableLines += process.readAllStandardOutput().count('\n');
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return run;
@@ -118,12 +113,10 @@ TEST(LargeKissLog, MemoryStaysBoundedByTheFileSize)
 
     const qint64 growthKb = run.peakKb - baseline.peakKb;
     std::cout << "log " << sizeKb / 1024 << " MB, " << beacons << " beacons: peak resident "
-              << run.peakKb / 1024 << " MB (" << baseline.peakKb / 1024 << " MB for an empty log), "
-              << run.milliseconds << " ms\n";
+              << run.peakKb / 1024 << " MB (" << baseline.peakKb / 1024 << " MB for an empty log)\n";
     RecordProperty("log_mb", static_cast<int>(sizeKb / 1024));
     RecordProperty("peak_mb", static_cast<int>(run.peakKb / 1024));
     RecordProperty("empty_log_peak_mb", static_cast<int>(baseline.peakKb / 1024));
-    RecordProperty("decode_ms", static_cast<int>(run.milliseconds));
     EXPECT_LT(growthKb, sizeKb * 5 / 2);
 }
 

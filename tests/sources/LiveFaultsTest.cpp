@@ -4,7 +4,6 @@
 #include <random>
 #include <vector>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -19,6 +18,7 @@
 #include "support/EventLoop.h"
 #include "support/FileSizeLimit.h"
 #include "support/LoopbackKissServer.h"
+#include "support/ManualClock.h"
 #include "support/RecordingHost.h"
 
 namespace {
@@ -96,7 +96,6 @@ TEST(LiveFaults, TenMegabytesWithoutAFrameEndAreDroppedInBoundedMemory)
     server.Send(kissBeacon(runBeacon(2)));
     ASSERT_TRUE(waitForRecords(2));
     sampler.stop();
-    QTest::qWait(100);
 
     EXPECT_LE(mostPending, LiveReception::MAX_FRAME_LENGTH);
     EXPECT_LE(mostUnread, KissTcpClient::READ_BUFFER_SIZE);
@@ -125,12 +124,10 @@ QString folderIsARegularFile(const QTemporaryDir& dir)
     return path;
 }
 
-// Today's and tomorrow's, in case the date changes under the test.
+// The day's log, for the test clock's date.
 QString logNameTakenByAFolder(const QTemporaryDir& dir)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const QDateTime& day : {now, now.addDays(1)})
-        EXPECT_TRUE(QDir().mkpath(DailyLogPath(dir.path(), day.toString(QStringLiteral("yyyy-MM-dd")))));
+    EXPECT_TRUE(QDir().mkpath(DailyLogPath(dir.path(), ManualClock().NowUtc().toString(QStringLiteral("yyyy-MM-dd")))));
     return dir.path();
 }
 
@@ -147,7 +144,8 @@ TEST(LiveDailyLogFaults, AProgramFolderThatTakesNoLogLosesTheEntryNotTheRecord)
         Telemetry telemetry(pointLocale());
         RecordingHost host;
         KissTcpClient client;
-        LiveReception live(telemetry, host, client, logFolder);
+        ManualClock clock;
+        LiveReception live(telemetry, host, client, logFolder, clock);
 
         EXPECT_TRUE(live.HandleFrame(rawBeacon(1)));
         EXPECT_EQ(telemetry.Store.RecordCount(), 1);
@@ -163,7 +161,8 @@ TEST(LiveDailyLogFaults, AFullDiskLosesTheNewEntryAndKeepsTheEarlierOnes)
     Telemetry telemetry(pointLocale());
     RecordingHost host;
     KissTcpClient client;
-    LiveReception live(telemetry, host, client, dir.path());
+    ManualClock clock;
+    LiveReception live(telemetry, host, client, dir.path(), clock);
     ASSERT_TRUE(live.HandleFrame(rawBeacon(1)));
     const QStringList logs = QDir(dir.path()).entryList({QStringLiteral("*_vornak.kss")});
     ASSERT_EQ(logs.size(), 1);

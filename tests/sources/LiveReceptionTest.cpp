@@ -11,7 +11,9 @@
 #include "sources/KissFormat.h"
 #include "sources/KissTcpClient.h"
 #include "sources/LiveReception.h"
+#include "support/EventLoop.h"
 #include "support/Beacons.h"
+#include "support/ManualClock.h"
 #include "support/RecordingHost.h"
 #include "support/KissBeacons.h"
 
@@ -30,10 +32,10 @@ protected:
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
         client.SetServer(QStringLiteral("127.0.0.1"), server.serverPort());
         ASSERT_TRUE(live.Start());
-        ASSERT_TRUE(server.waitForNewConnection(5000));
+        ASSERT_TRUE(server.waitForNewConnection(PATIENCE_MS));
         peer = server.nextPendingConnection();
         ASSERT_NE(peer, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return client.State() == KissTcpClient::Connected; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return client.State() == KissTcpClient::Connected; }, PATIENCE_MS));
     }
 
     void send(const QByteArray& bytes)
@@ -44,11 +46,8 @@ protected:
 
     bool waitForRecords(int count)
     {
-        return QTest::qWaitFor([&] { return telemetry.Store.RecordCount() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return telemetry.Store.RecordCount() >= count; }, PATIENCE_MS);
     }
-
-    // Lets any further bytes arrive and be handled.
-    void settle() { QTest::qWait(100); }
 
     QString battery(int n) const { return telemetry.Store.Record(n).Values[1].toString(); }
 
@@ -67,7 +66,8 @@ protected:
     Telemetry telemetry{pointLocale()};
     RecordingHost host;
     KissTcpClient client;
-    LiveReception live{telemetry, host, client, folder.path()};
+    ManualClock clock;
+    LiveReception live{telemetry, host, client, folder.path(), clock};
     QTcpSocket* peer = nullptr;
 };
 
@@ -81,17 +81,16 @@ TEST_F(LiveReceptionTest, OneFramePerWriteIsDecodedAndLogged)
     EXPECT_EQ(host.reselectFieldCount, 1);
 
     const QString rx = telemetry.Store.Record(1).RxTime;
-    EXPECT_EQ(rx.size(), 23);
+    EXPECT_EQ(rx, QStringLiteral("2022-01-26 19:39:39.123"));
     const QByteArray log = dailyLog();
     ASSERT_EQ(log.size(), 30 + 61);
-    EXPECT_EQ(log.left(2), QByteArray("\xC0\x09"));
-    EXPECT_EQ(log.mid(2, 27).right(4), QByteArray(" UTC"));
+    EXPECT_EQ(log.left(29), QByteArray("\xC0\x09" "2022-01-26 19:39:39.123 UTC"));
     EXPECT_EQ(log.at(29), '\xC0');
     EXPECT_EQ(log.mid(30), block);
-    EXPECT_EQ(telemetry.RxTimeText, QString::fromLatin1(log.mid(2, 27)));
+    EXPECT_EQ(telemetry.RxTimeText, QStringLiteral("2022-01-26 19:39:39.123 UTC"));
     ASSERT_EQ(host.statuses.size(), 1);
-    EXPECT_TRUE(host.statuses.front().startsWith(QStringLiteral("61 bytes has been added to ")));
-    EXPECT_TRUE(host.statuses.front().endsWith(QStringLiteral("_vornak.kss")));
+    EXPECT_EQ(host.statuses.front(), QStringLiteral("61 bytes has been added to ")
+                                         + QDir(folder.path()).filePath(QStringLiteral("2022-01-26_vornak.kss")));
     EXPECT_EQ(host.log.size(), 2);
     EXPECT_EQ(host.log.front(), QStringLiteral(" | len:  | 059"));
     EXPECT_EQ(host.log.back(), rx + QStringLiteral(" | ") + QString::fromLatin1(beaconHex(numbered(100))));
@@ -104,27 +103,52 @@ TEST_F(LiveReceptionTest, StreamCutsDoNotLoseFrames)
         stream += kissBeacon(numbered(n));
     // Two frames in one write, then the third split in the middle of its bytes.
     send(stream.left(122 + 20));
-    settle();
+    ASSERT_TRUE(waitForRecords(2));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return live.PendingBytes() == 19; }, PATIENCE_MS)) << live.PendingBytes();
     send(stream.mid(122 + 20));
     ASSERT_TRUE(waitForRecords(3));
-    settle();
     EXPECT_EQ(telemetry.Store.RecordCount(), 3);
     EXPECT_EQ(battery(1), QStringLiteral("3.05"));
     EXPECT_EQ(battery(3), QStringLiteral("3.15"));
 }
 
+// Within one redraw interval, however the frames are spread over reads, the chart is
+// redrawn at once for the first and once more when the interval has passed.
 TEST_F(LiveReceptionTest, AFloodRedrawsSeldomButEndsWithTheNewestRecordShown)
 {
     for (int n = 1; n <= 30; ++n) {
         send(kissBeacon(numbered(n)));
-        QTest::qWait(2);
+        ASSERT_TRUE(waitForRecords(n));
+        clock.Advance(1);
     }
-    ASSERT_TRUE(waitForRecords(30));
-    QTest::qWait(2 * LiveReception::MIN_REFRESH_INTERVAL_MS);
-    EXPECT_GE(host.reselectFieldCount, 1);
-    EXPECT_LT(host.reselectFieldCount, 10);
-    EXPECT_GT(host.calls.lastIndexOf(QStringLiteral("ReselectField")),
-              host.calls.lastIndexOf(QStringLiteral("RecordDecoded(30)")));
+    EXPECT_EQ(host.reselectFieldCount, 1);
+    const qsizetype firstRedraw = host.calls.indexOf(QStringLiteral("ReselectField"));
+    EXPECT_GT(firstRedraw, host.calls.indexOf(QStringLiteral("RecordDecoded(1)")));
+    EXPECT_LT(firstRedraw, host.calls.indexOf(QStringLiteral("RecordDecoded(2)")));
+
+    clock.Advance(LiveReception::MIN_REFRESH_INTERVAL_MS - 30);
+    EXPECT_EQ(host.reselectFieldCount, 2);
+    EXPECT_EQ(host.calls.back(), QStringLiteral("ReselectField"));
+    EXPECT_EQ(clock.ActiveTimers(), 0);
+
+    // A frame after a quiet interval is shown at once.
+    clock.Advance(LiveReception::MIN_REFRESH_INTERVAL_MS);
+    send(kissBeacon(numbered(31)));
+    ASSERT_TRUE(waitForRecords(31));
+    EXPECT_EQ(host.reselectFieldCount, 3);
+    EXPECT_EQ(host.calls.back(), QStringLiteral("ReselectField"));
+}
+
+TEST_F(LiveReceptionTest, UntickingShowsARedrawThatWasStillPending)
+{
+    send(kissBeacon(numbered(1)));
+    ASSERT_TRUE(waitForRecords(1));
+    send(kissBeacon(numbered(2)));
+    ASSERT_TRUE(waitForRecords(2));
+    ASSERT_EQ(host.reselectFieldCount, 1);
+    live.Stop();
+    EXPECT_EQ(host.reselectFieldCount, 2);
+    EXPECT_EQ(clock.ActiveTimers(), 0);
 }
 
 TEST_F(LiveReceptionTest, SharedFendTextAndTimestampsBetweenFramesAreHarmless)
@@ -138,7 +162,6 @@ TEST_F(LiveReceptionTest, SharedFendTextAndTimestampsBetweenFramesAreHarmless)
     stream += kissBeacon(numbered(30));
     send(stream);
     ASSERT_TRUE(waitForRecords(3));
-    settle();
     EXPECT_EQ(telemetry.Store.RecordCount(), 3);
     EXPECT_EQ(battery(1), QStringLiteral("3.5"));
     EXPECT_EQ(battery(2), QStringLiteral("4"));
@@ -150,7 +173,6 @@ TEST_F(LiveReceptionTest, GarbageAndAnOversizedRunAreDropped)
     send(QByteArray(1, '\xC0') + QByteArray(58, 'y') + '\xC0');  // 58 bytes: not a beacon
     send(kissBeacon(numbered(40)));
     ASSERT_TRUE(waitForRecords(1));
-    settle();
     EXPECT_EQ(telemetry.Store.RecordCount(), 1);
     EXPECT_EQ(battery(1), QStringLiteral("5"));
     EXPECT_EQ(dailyLog().size(), 30 + 61);
@@ -173,7 +195,6 @@ TEST_F(LiveReceptionTest, TheDailyLogReadsBackIntoTheSameRecords)
     for (int n = 1; n <= 5; ++n)
         send(kissBeacon(numbered(50 + n)));
     ASSERT_TRUE(waitForRecords(5));
-    settle();
 
     Telemetry reread(pointLocale());
     RecordingHost rereadHost;
@@ -193,9 +214,7 @@ TEST_F(LiveReceptionTest, APeerThatClosesLeavesItsState)
 {
     send(kissBeacon(numbered(1)).left(30));  // closes in the middle of a frame
     peer->disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return client.State() == KissTcpClient::PeerClosing; }, 5000));
-    settle();
-    EXPECT_EQ(client.State(), KissTcpClient::PeerClosing);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return client.State() == KissTcpClient::PeerClosing; }, PATIENCE_MS));
     EXPECT_EQ(telemetry.Store.RecordCount(), 0);
     live.Stop();
     EXPECT_EQ(client.State(), KissTcpClient::Closed);
@@ -204,16 +223,15 @@ TEST_F(LiveReceptionTest, APeerThatClosesLeavesItsState)
 TEST_F(LiveReceptionTest, StartingAgainBeginsWithAnEmptyReceiveBuffer)
 {
     send(kissBeacon(numbered(1)).left(30));
-    settle();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return live.PendingBytes() == 29; }, PATIENCE_MS)) << live.PendingBytes();
     live.Stop();
     ASSERT_TRUE(live.Start());
-    ASSERT_TRUE(server.waitForNewConnection(5000));
+    ASSERT_TRUE(server.waitForNewConnection(PATIENCE_MS));
     peer = server.nextPendingConnection();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return client.State() == KissTcpClient::Connected; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return client.State() == KissTcpClient::Connected; }, PATIENCE_MS));
     send(kissBeacon(numbered(2)).mid(30));  // would complete the old half frame
     send(kissBeacon(numbered(3)));
     ASSERT_TRUE(waitForRecords(1));
-    settle();
     EXPECT_EQ(telemetry.Store.RecordCount(), 1);
     EXPECT_EQ(battery(1), QStringLiteral("3.15"));
 }
@@ -232,7 +250,7 @@ TEST(LiveReception, ARefusedConnectionIsAnError)
     LiveReception live(telemetry, host, client, folder.path());
     client.SetServer(QStringLiteral("127.0.0.1"), closedPort);
     ASSERT_TRUE(live.Start());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return client.State() == KissTcpClient::Error; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.State() == KissTcpClient::Error; }, PATIENCE_MS));
 }
 
 TEST(LiveReception, NoServerConfiguredIsAnErrorWithAMessage)

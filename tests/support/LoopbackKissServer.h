@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "support/EventLoop.h"
 #include "support/KissBeacons.h"
 
 // Beacon n of a run: its on-board clock (bytes 30..33) counts n, so every record differs.
@@ -30,15 +31,15 @@ public:
     // Waits for the client to connect.
     bool Accept()
     {
-        if (!server_.waitForNewConnection(5000))
+        if (!server_.waitForNewConnection(PATIENCE_MS))
             return false;
         peer_ = server_.nextPendingConnection();
         return peer_ != nullptr;
     }
     // Queued for sending; the bytes go out while the event loop runs.
     void Send(const QByteArray& bytes) { peer_->write(bytes); }
-    // Bytes written but not yet handed to the system.
-    qint64 Unsent() const { return peer_->bytesToWrite(); }
+    // The client has gone: the connection has ended on this side too.
+    bool PeerGone() const { return peer_ && peer_->state() == QAbstractSocket::UnconnectedState; }
 
 private:
     QTcpServer server_;

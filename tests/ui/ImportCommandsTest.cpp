@@ -14,6 +14,7 @@
 #include "ui/RecordScrollBar.h"
 #include "ui/RecordView.h"
 #include "WindowFixture.h"
+#include "support/EventLoop.h"
 #include "support/KissBeacons.h"
 
 namespace {
@@ -145,14 +146,14 @@ TEST_F(ImportCommands, TickingTcpClientReceivesLiveFrames)
     QCheckBox* box = live.child<QCheckBox>("Check5");
     box->click();
     EXPECT_EQ(live.window->State().Store.RecordCount(), 0);
-    ASSERT_TRUE(server.waitForNewConnection(5000));
+    ASSERT_TRUE(server.waitForNewConnection(PATIENCE_MS));
     QTcpSocket* peer = server.nextPendingConnection();
     const Beacon beacon = makeBeacon({{37, 100}});
     peer->write(kissBeacon(beacon));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live.window->State().Store.RecordCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.window->State().Store.RecordCount() == 1; }, PATIENCE_MS));
     EXPECT_EQ(live.child<QLabel>("Label5")->text(), QStringLiteral("VORNAK-1->CQ"));
     EXPECT_TRUE(live.child<QLineEdit>("Text4")->text().contains(QStringLiteral("bytes has been added to ")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return live.child<QLabel>("Label2")->text() == "Connected"; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live.child<QLabel>("Label2")->text() == "Connected"; }, PATIENCE_MS));
     EXPECT_EQ(QDir(live.folder.path()).entryList({"*_vornak.kss"}).size(), 1);
 
     box->click();

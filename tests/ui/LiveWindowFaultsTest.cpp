@@ -5,14 +5,15 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include "sources/KissFileImport.h"
 #include "sources/KissTcpClient.h"
+#include "sources/LiveReception.h"
 #include "support/EventLoop.h"
 #include "support/LoopbackKissServer.h"
 #include "support/RecordingHost.h"
@@ -123,33 +124,29 @@ protected:
     WindowFixture f{server.ConfIni()};
 };
 
-// The server sends a burst far faster than the window can take it. A timer like the
-// window's own must keep firing meanwhile, and no frame may be lost.
+// The server sends a burst far faster than the window can take it. The event loop must
+// keep turning meanwhile (a turn handles a few read chunks at most, however fast or busy
+// the machine), and no frame may be lost.
 TEST_F(LiveWindowFaults, AFloodKeepsTheEventLoopTurningAndLosesNoFrame)
 {
     f.window->show();
-    std::vector<qint64> ticks;
-    QElapsedTimer clock;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks.push_back(clock.elapsed()); });
-    clock.start();
-    ticker.start();
+    std::vector<int> receivedAtTurn;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] { receivedAtTurn.push_back(received()); });
+    everyTurn.start();
     server.Send(flood());
     ASSERT_TRUE(runEventLoopUntil([&] { return received() == FLOOD_FRAMES; }, 240000)) << received();
-    const qint64 floodMs = clock.elapsed();
-    ticker.stop();
+    everyTurn.stop();
 
-    // The longest stretch in which the timer could not fire, from the start to the end of the flood.
-    ticks.push_back(floodMs);
-    qint64 longestStall = ticks.front();
-    for (std::size_t i = 1; i < ticks.size(); ++i)
-        longestStall = std::max(longestStall, ticks[i] - ticks[i - 1]);
-    RecordProperty("flood_ms", static_cast<int>(floodMs));
-    RecordProperty("timer_ticks", static_cast<int>(ticks.size() - 1));
-    RecordProperty("longest_stall_ms", static_cast<int>(longestStall));
-    EXPECT_GE(ticks.size() - 1, 5u) << "in " << floodMs << " ms";
-    EXPECT_LT(longestStall, floodMs / 3) << ticks.size() - 1 << " ticks in " << floodMs << " ms";
+    receivedAtTurn.push_back(received());
+    int mostInOneTurn = receivedAtTurn.front();
+    for (std::size_t i = 1; i < receivedAtTurn.size(); ++i)
+        mostInOneTurn = std::max(mostInOneTurn, receivedAtTurn[i] - receivedAtTurn[i - 1]);
+    const int framesPerChunk = static_cast<int>(LiveReception::READ_CHUNK / kissBeacon(runBeacon(1)).size()) + 1;
+    RecordProperty("turns", static_cast<int>(receivedAtTurn.size()));
+    RecordProperty("most_frames_in_one_turn", mostInOneTurn);
+    EXPECT_LE(mostInOneTurn, 4 * framesPerChunk) << "frames handled without the event loop turning";
 
     const Reference sent(FLOOD_FRAMES);
     EXPECT_EQ(sent.Differences(store()), QString()) << "the store keeps the newest records";
@@ -169,7 +166,9 @@ TEST_F(LiveWindowFaults, UntickingWhileFramesArriveKeepsWhatCameAndIgnoresTheRes
     ASSERT_LT(kept, FLOOD_FRAMES) << "the burst was still arriving";
     const QByteArray logged = dailyLogBytes();
 
-    QTest::qWait(1200);  // beyond a tick of the connection display's timer
+    // Once the server has seen the connection end, nothing more can be on its way.
+    ASSERT_TRUE(runEventLoopUntil([&] { return server.PeerGone(); }, PATIENCE_MS));
+    EXPECT_FALSE(f.window->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
     EXPECT_TRUE(log.warnings.isEmpty()) << log.warnings.join(u'\n').toStdString();
     EXPECT_EQ(received(), kept);
     EXPECT_EQ(dailyLogBytes(), logged);
@@ -182,19 +181,21 @@ TEST_F(LiveWindowFaults, UntickingWhileFramesArriveKeepsWhatCameAndIgnoresTheRes
     ASSERT_TRUE(server.Accept());
     EXPECT_EQ(store().RecordCount(), 0);
     server.Send(kissBeacon(runBeacon(1)));
-    ASSERT_TRUE(runEventLoopUntil([&] { return store().RecordCount() == 1; }, 5000));
+    ASSERT_TRUE(runEventLoopUntil([&] { return store().RecordCount() == 1; }, PATIENCE_MS));
     EXPECT_EQ(Reference(1).Differences(store()), QString());
 }
 
+// A name with an empty label fails in the machine's own resolver, before any name server.
 TEST(LiveWindowHost, AHostThatCannotBeResolvedShowsErrorUntilUnticked)
 {
-    WindowFixture f("TCP_SERVER=vornak-ground-station.invalid\r\nTCP_PORT=8001\r\n");
+    WindowFixture f("TCP_SERVER=vornak..ground-station\r\nTCP_PORT=8001\r\n");
     auto* box = f.child<QCheckBox>("Check5");
     auto* label = f.child<QLabel>("Label2");
     box->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return label->text() == QStringLiteral("Error"); }, 30000)) << label->text().toStdString();
     EXPECT_EQ(f.child<StateLamp>("Shape10")->FillColor(), QColor(255, 0, 0));
-    QTest::qWait(1100);
+    QSignalSpy ticks(f.window->findChild<QTimer*>(QStringLiteral("Timer1")), &QTimer::timeout);
+    ASSERT_TRUE(ticks.wait(PATIENCE_MS));
     EXPECT_EQ(label->text(), QStringLiteral("Error")) << "no attempt of its own to connect again";
     EXPECT_EQ(f.window->State().Store.RecordCount(), 0);
     EXPECT_TRUE(QDir(f.folder.path()).entryList({QStringLiteral("*_vornak.kss")}).isEmpty());

@@ -1,6 +1,7 @@
 // Runs the built program on a real X server and looks at its window from outside.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -37,6 +38,16 @@ std::optional<XWindow> findWindow(const QString& title)
     return window;
 }
 
+int distinctColours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    }
+    return static_cast<int>(colours.size());
+}
+
 TEST(ProgramOnX, StartsWithTheDesignedWindowAndDrawsIt)
 {
     QProcess program;
@@ -45,26 +56,26 @@ TEST(ProgramOnX, StartsWithTheDesignedWindowAndDrawsIt)
     ASSERT_TRUE(program.waitForStarted(10000));
 
     std::optional<XWindow> window;
-    for (int attempt = 0; attempt < 100 && !window; ++attempt) {
-        QThread::msleep(200);
+    QDeadlineTimer deadline(60000);
+    while (!window && !deadline.hasExpired()) {
+        QThread::msleep(100);
         window = findWindow(QStringLiteral("VORNAK Telemetry Decoder (HELDOR)"));
     }
     ASSERT_TRUE(window.has_value()) << "the window did not appear";
-    QThread::msleep(1500);  // let it paint, and the connection label turn to the state
-
     EXPECT_EQ(window->size.width(), 704);
     EXPECT_GT(window->size.height(), 791) << "the client area sits below a menu bar";
     EXPECT_LT(window->size.height(), 791 + 60);
 
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(window->id).toImage();
+    // Painted once the picture holds the window's many colours rather than a blank.
+    const auto grab = [&] { return QGuiApplication::primaryScreen()->grabWindow(window->id).toImage(); };
+    QImage shot = grab();
+    while (distinctColours(shot) <= 16 && !deadline.hasExpired()) {
+        QThread::msleep(100);
+        shot = grab();
+    }
     QDir().mkpath(QStringLiteral(VORNAK_ARTIFACTS));
     EXPECT_TRUE(shot.save(QStringLiteral(VORNAK_ARTIFACTS "/main-window.png")));
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 3) {
-        for (int x = 0; x < shot.width(); x += 3)
-            colours.insert(shot.pixel(x, y));
-    }
-    EXPECT_GT(colours.size(), 16) << "the screenshot is blank";
+    EXPECT_GT(distinctColours(shot), 16) << "the screenshot is blank";
 
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));

@@ -37,7 +37,6 @@ TEST(TimeBase, UtcStampUsesOneReadingAndTheTimeSeparator)
     EXPECT_EQ(UtcStamp(dotted, when), QStringLiteral("2022-01-26 19.39.39.123"));
     EXPECT_EQ(UtcStamp(pointLocale(), when.toOffsetFromUtc(3600)),
               QStringLiteral("2022-01-26 19:39:39.123"));
-    EXPECT_EQ(UtcStamp(pointLocale()).size(), 23);
 }
 
 } // namespace
