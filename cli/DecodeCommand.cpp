@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
@@ -51,13 +50,13 @@ int decodeHexFrames(const QStringList& frames, Telemetry& telemetry, CsvStreamHo
     return status;
 }
 
-// The importers take an unreadable file for an empty one, so it is named here first.
-QString whyUnreadable(const QString& path)
+// The output named among the inputs would replace that input when the run ends.
+bool isAnInput(const QString& output, const QStringList& inputs)
 {
-    if (QFileInfo(path).isDir())
-        return QStringLiteral("it is a folder");
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
+    const QString target = QFileInfo(output).canonicalFilePath();
+    return !target.isEmpty() && std::any_of(inputs.begin(), inputs.end(), [&](const QString& input) {
+        return QFileInfo(input).canonicalFilePath() == target;
+    });
 }
 
 bool isSatnogsExport(InputFormat format, const QString& path)
@@ -73,13 +72,12 @@ int decodeFiles(const DecodeArguments& arguments, Telemetry& telemetry, CsvStrea
 {
     int status = 0;
     for (const QString& path : arguments.items) {
-        if (const QString why = whyUnreadable(path); !why.isEmpty()) {
-            err << "vornak-decode: cannot read " << path << ": " << why << '\n';
+        const QString unreadable = isSatnogsExport(arguments.format, path)
+                                       ? ImportSatnogsCsv(path, telemetry, host)
+                                       : ImportKissFile(path, telemetry, host);
+        if (!unreadable.isEmpty()) {
+            err << "vornak-decode: cannot read " << path << ": " << unreadable << '\n';
             status = 1;
-        } else if (isSatnogsExport(arguments.format, path)) {
-            ImportSatnogsCsv(path, telemetry, host);
-        } else {
-            ImportKissFile(path, telemetry, host);
         }
     }
     return status;
@@ -103,9 +101,14 @@ int RunDecodeCommand(const QStringList& arguments, QIODevice& out, QTextStream& 
         return 0;
     }
 
+    const bool toFile = !parsed.outputPath.isEmpty();
+    if (toFile && parsed.action == DecodeArguments::Action::Files && isAnInput(parsed.outputPath, parsed.items)) {
+        err << "vornak-decode: " << parsed.outputPath << " is one of the input files; choose another output file\n";
+        return 2;
+    }
+
     // A named output file appears only complete, when the run has written all of it.
     QSaveFile file(parsed.outputPath);
-    const bool toFile = !parsed.outputPath.isEmpty();
     const QString outputName = toFile ? parsed.outputPath : QStringLiteral("standard output");
     if (toFile && !file.open(QIODevice::WriteOnly)) {
         err << "vornak-decode: cannot write " << outputName << ": " << file.errorString() << '\n';

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace {
 
@@ -40,17 +41,15 @@ void setConnectionLabel(Settings& settings)
     settings.ConnectionLabel = u'[' + settings.TcpServer + u':' + settings.TcpPortText + u']';
 }
 
-void setPort(Settings& settings, const QString& value)
-{
-    settings.TcpPortText = value;
-    settings.TcpPort = portNumber(value);
-    if (!settings.TcpPort)
-        settings.Problems.append(
-            QStringLiteral("%1: TCP_PORT \"%2\" is not a port number from 1 to 65535").arg(FILE_NAME, value));
-}
+// The settings as the lines so far leave them; only the last TCP_PORT line decides the port.
+struct Reading {
+    Settings settings;
+    bool portRead = false;
+};
 
-void applyLine(Settings& settings, QStringView line)
+void applyLine(Reading& reading, QStringView line)
 {
+    Settings& settings = reading.settings;
     if (line.isEmpty() || line.front() == u'#')
         return;
     const qsizetype split = line.indexOf(u'=');
@@ -66,23 +65,37 @@ void applyLine(Settings& settings, QStringView line)
         settings.TcpServer = value;
         setConnectionLabel(settings);
     } else if (is(QLatin1StringView("TCP_PORT"))) {
-        setPort(settings, value);
+        settings.TcpPortText = value;
+        settings.TcpPort = portNumber(value);
+        reading.portRead = true;
         setConnectionLabel(settings);
     } else if (is(QLatin1StringView("SCREENSHOT"))) {
         settings.ScreenshotShown = value.compare(QLatin1StringView("YES"), Qt::CaseInsensitive) == 0;
     }
 }
 
+// UTF-8, as editors write it today, without a byte-order mark; a file that is not valid
+// UTF-8 is an older one in Latin-1.
+QString decodedText(const QByteArray& content)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(content);
+    return utf8.hasError() ? QString::fromLatin1(content) : text;
+}
+
 } // namespace
 
 Settings ParseSettings(const QByteArray& content, const QString& programFolder)
 {
-    Settings settings;
-    settings.ImagePath = programFolder + u'/';
+    Reading reading;
+    reading.settings.ImagePath = programFolder + u'/';
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    const QString text = QString::fromLatin1(content);
-    for (const QString& line : text.split(lineEnd))
-        applyLine(settings, line);
+    for (const QString& line : decodedText(content).split(lineEnd))
+        applyLine(reading, line);
+    Settings& settings = reading.settings;
+    if (reading.portRead && !settings.TcpPort)
+        settings.Problems.append(QStringLiteral("%1: TCP_PORT \"%2\" is not a port number from 1 to 65535")
+                                     .arg(FILE_NAME, settings.TcpPortText));
     return settings;
 }
 

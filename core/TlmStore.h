@@ -14,9 +14,6 @@ struct TlmRecord {
     std::array<QStringView, FIELD_COUNT> Values{};
     QString ObcTime;
     QString RxTime;
-
-    // False for a slot no frame has been decoded into yet.
-    bool IsDecoded() const { return !Values[0].isNull(); }
 };
 
 // Records 1..RecordCount() in decoding order, at most MAX_RECORDS. When a record is

@@ -17,6 +17,8 @@ DailyLogResult AppendDailyLog(const QString& folder, QByteArrayView block, Telem
 {
     DailyLogResult result;
     result.path = DailyLogPath(folder, UtcStamp(telemetry.Locale, utcNow));
+    // The stamp is the reception time from here on, whether or not the log takes it.
+    telemetry.RxTimeText = UtcStamp(telemetry.Locale, utcNow) + QStringLiteral(" UTC");
     QFile file(result.path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         result.error = file.errorString();

@@ -16,7 +16,8 @@ struct DailyLogResult {
     QString error;  // why not, when not written
 };
 
-// Appends one entry: a timestamp frame stamped `utcNow` (which also becomes the
-// reception time), then `block` exactly as given. The file is only ever appended to.
+// Appends one entry: a timestamp frame stamped `utcNow`, then `block` exactly as given.
+// The file is only ever appended to. The stamp becomes the reception time even when the
+// entry cannot be written.
 DailyLogResult AppendDailyLog(const QString& folder, QByteArrayView block, Telemetry& telemetry,
                               const QDateTime& utcNow);

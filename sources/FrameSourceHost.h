@@ -23,9 +23,13 @@ public:
     virtual void ReselectField() = 0;
     virtual void SetStatus(const QString& text) = 0;
     virtual void SetProgress(const QString& text) = 0;
+    // Whether the processing log is kept at all; a host that keeps none is handed no lines.
+    virtual bool KeepsLog() const = 0;
     // One line of the processing log.
     virtual void AppendLog(const QString& line) = 0;
     virtual void SetBusy(bool busy) = 0;
-    // Lets waiting window events run, then returns.
-    virtual void Yield() = 0;
+    // Lets waiting window events run, then says whether the work that yielded may go on:
+    // false once a newer import has started or the program is ending meanwhile, and the
+    // caller then stops without touching the store again.
+    virtual bool Yield() = 0;
 };

@@ -7,6 +7,38 @@
 #include "sources/KissFileImport.h"
 #include "sources/SatnogsImport.h"
 
+namespace {
+
+// The window as one batch's importers see it: a yield after which the batch is no longer
+// the current one tells them to stop.
+class BatchHost final : public FrameSourceHost {
+public:
+    BatchHost(FrameSourceHost& host, const unsigned& generation)
+        : host_(host), generation_(generation), mine_(generation)
+    {
+    }
+
+    bool IsCurrent() const { return mine_ == generation_; }
+
+    BeaconListener* Listener() override { return host_.Listener(); }
+    void RecordDecoded(int n) override { host_.RecordDecoded(n); }
+    void SelectFirstField() override { host_.SelectFirstField(); }
+    void ReselectField() override { host_.ReselectField(); }
+    void SetStatus(const QString& text) override { host_.SetStatus(text); }
+    void SetProgress(const QString& text) override { host_.SetProgress(text); }
+    bool KeepsLog() const override { return host_.KeepsLog(); }
+    void AppendLog(const QString& line) override { host_.AppendLog(line); }
+    void SetBusy(bool busy) override { host_.SetBusy(busy); }
+    bool Yield() override { return host_.Yield() && IsCurrent(); }
+
+private:
+    FrameSourceHost& host_;
+    const unsigned& generation_;
+    const unsigned mine_;
+};
+
+} // namespace
+
 ImportBatch::ImportBatch(Telemetry& telemetry, FrameSourceHost& host)
     : telemetry_(telemetry), host_(host)
 {
@@ -14,7 +46,8 @@ ImportBatch::ImportBatch(Telemetry& telemetry, FrameSourceHost& host)
 
 void ImportBatch::Run(ImportFormat format, const std::optional<QStringList>& chosen)
 {
-    const unsigned generation = ++generation_;
+    ++generation_;
+    BatchHost batch(host_, generation_);
     if (chosen) {
         chosen_ = *chosen;
         std::stable_sort(chosen_.begin(), chosen_.end(), [](const QString& a, const QString& b) {
@@ -23,22 +56,27 @@ void ImportBatch::Run(ImportFormat format, const std::optional<QStringList>& cho
     }
     // A batch started during one of our yields replaces the list; this one keeps its copy.
     const QStringList files = chosen_;
+    QStringList notes;  // what the status line says at the end, beyond the last file's name
     for (const QString& path : files) {
         telemetry_.CurrentPath = path;
-        host_.SetStatus(path);
+        batch.SetStatus(path);
+        QString unreadable;
         if (format == ImportFormat::Kiss) {
-            host_.Yield();
-            if (generation != generation_)
+            if (!batch.Yield())
                 return;
-            ImportKissFile(path, telemetry_, host_);
+            unreadable = ImportKissFile(path, telemetry_, batch);
         } else {
-            ImportSatnogsCsv(path, telemetry_, host_);
+            unreadable = ImportSatnogsCsv(path, telemetry_, batch);
         }
-        if (generation != generation_)
+        if (!batch.IsCurrent())
             return;
+        if (!unreadable.isEmpty())
+            notes << QStringLiteral("could not read %1: %2").arg(path, unreadable);
     }
     if (telemetry_.Store.DroppedCount() > 0)
-        host_.SetStatus(QStringLiteral("%1 records read; the store keeps the newest %2")
-                            .arg(telemetry_.Store.DroppedCount() + telemetry_.Store.RecordCount())
-                            .arg(TlmStore::MAX_RECORDS));
+        notes << QStringLiteral("%1 records read; the store keeps the newest %2")
+                     .arg(telemetry_.Store.DroppedCount() + telemetry_.Store.RecordCount())
+                     .arg(TlmStore::MAX_RECORDS);
+    if (!notes.isEmpty())
+        batch.SetStatus(notes.join(QStringLiteral("; ")));
 }

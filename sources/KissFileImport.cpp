@@ -6,13 +6,12 @@
 #include <span>
 #include <utility>
 
-#include <QFile>
-
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
 #include "core/Telemetry.h"
 #include "sources/FrameSourceHost.h"
 #include "sources/KissFormat.h"
+#include "sources/WholeFile.h"
 
 namespace {
 
@@ -26,6 +25,18 @@ void runStep(Step&& step)
     }
 }
 
+// The frame's bytes after the command byte in hexadecimal; a frame far longer than any
+// beacon shows its start and its length only, so one huge frame cannot fill memory.
+QString loggedHex(const QByteArray& frame)
+{
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                                 static_cast<std::size_t>(frame.size())).subspan(1);
+    if (bytes.size() <= LOGGED_FRAME_BYTES)
+        return BytesToHex(bytes);
+    return BytesToHex(bytes.first(LOGGED_FRAME_BYTES))
+           + QStringLiteral("... (%1 bytes)").arg(static_cast<qulonglong>(bytes.size()));
+}
+
 void importDataFrame(const QByteArray& frame, Telemetry& telemetry, FrameSourceHost& host)
 {
     const qsizetype n = frame.size();
@@ -34,12 +45,10 @@ void importDataFrame(const QByteArray& frame, Telemetry& telemetry, FrameSourceH
         for (qsizetype k = 0; k < stored; ++k)
             telemetry.FrameBytes.Store(static_cast<int>(k), static_cast<std::uint8_t>(frame[k]));
     });
-    runStep([&] { host.AppendLog(QStringLiteral(" | len:  | ") + QString::number(n)); });
-    runStep([&] {
-        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()),
-                                     static_cast<std::size_t>(n));
-        host.AppendLog(telemetry.RxTimeText + QStringLiteral(" | ") + BytesToHex(bytes.subspan(1)));
-    });
+    if (host.KeepsLog()) {
+        runStep([&] { host.AppendLog(QStringLiteral(" | len:  | ") + QString::number(n)); });
+        runStep([&] { host.AppendLog(telemetry.RxTimeText + QStringLiteral(" | ") + loggedHex(frame)); });
+    }
     if (n == Kiss::BEACON_FRAME_LENGTH) {
         runStep([&] {
             DecodeBeacon(telemetry, host.Listener());
@@ -61,15 +70,11 @@ void importFrame(QByteArrayView rawFrame, Telemetry& telemetry, FrameSourceHost&
 
 } // namespace
 
-void ImportKissFile(const QString& path, Telemetry& telemetry, FrameSourceHost& host)
+QString ImportKissFile(const QString& path, Telemetry& telemetry, FrameSourceHost& host)
 {
-    QByteArray bytes;
-    runStep([&] {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-    });
-    ImportKissBytes(bytes, telemetry, host);
+    const WholeFile file = ReadWholeFile(path);
+    ImportKissBytes(file.bytes, telemetry, host);
+    return file.error;
 }
 
 void ImportKissBytes(QByteArrayView bytes, Telemetry& telemetry, FrameSourceHost& host)

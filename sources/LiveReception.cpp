@@ -26,7 +26,9 @@ bool LiveReception::Start()
     telemetry_.Store.ClearRecords();
     if (client_.Connect())
         return true;
-    host_.SetStatus(QStringLiteral("No TCP server and port are set in conf.ini (TCP_SERVER, TCP_PORT)"));
+    host_.SetStatus(client_.RemoteHost().isEmpty()
+                        ? QStringLiteral("No TCP server is set in conf.ini (TCP_SERVER)")
+                        : QStringLiteral("No valid TCP port is set in conf.ini (TCP_PORT, a number from 1 to 65535)"));
     return false;
 }
 
@@ -39,6 +41,11 @@ void LiveReception::Stop()
         pendingRefresh_->Stop();
         refreshView();
     }
+}
+
+QString LiveReception::CaptureLogPath() const
+{
+    return DailyLogPath(dailyLogFolder_, UtcStamp(telemetry_.Locale, clock_.NowUtc()));
 }
 
 void LiveReception::readAvailable()
@@ -70,13 +77,14 @@ bool LiveReception::HandleFrame(QByteArrayView rawFrame)
         return false;
 
     telemetry_.RxTimeText = UtcStamp(telemetry_.Locale, clock_.NowUtc());
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()),
-                                 static_cast<std::size_t>(frame.size()));
-    const QString hex = BytesToHex(bytes.subspan(1));
     for (qsizetype k = 0; k < frame.size(); ++k)
         telemetry_.FrameBytes.Store(static_cast<int>(k), static_cast<std::uint8_t>(frame[k]));
-    host_.AppendLog(QStringLiteral(" | len:  | %1").arg(frame.size(), 3, 10, QLatin1Char('0')));
-    host_.AppendLog(telemetry_.RxTimeText + QStringLiteral(" | ") + hex);
+    if (host_.KeepsLog()) {
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                                     static_cast<std::size_t>(frame.size()));
+        host_.AppendLog(QStringLiteral(" | len:  | %1").arg(frame.size(), 3, 10, QLatin1Char('0')));
+        host_.AppendLog(telemetry_.RxTimeText + QStringLiteral(" | ") + BytesToHex(bytes.subspan(1)));
+    }
 
     DecodeBeacon(telemetry_, host_.Listener());
     host_.RecordDecoded(telemetry_.Store.RecordCount());

@@ -32,13 +32,17 @@ public:
                   QString dailyLogFolder, Clock& clock = Clock::System(), QObject* parent = nullptr);
 
     // The box was ticked: connect, empty the store, start with an empty receive buffer.
-    // False (and a status message) when no server is configured.
+    // False (and a status message naming the missing setting) when no server or no valid
+    // port is configured.
     bool Start();
     void Stop();
 
     // One frame as received between two FENDs; true when it was a beacon and decoded.
     // The caller selects the field again afterwards.
     bool HandleFrame(QByteArrayView rawFrame);
+
+    // Today's daily capture log, where the next frame goes.
+    QString CaptureLogPath() const;
 
     // Bytes of an unfinished frame held until its closing FEND arrives.
     qsizetype PendingBytes() const { return deframer_.PendingLength(); }

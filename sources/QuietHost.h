@@ -12,7 +12,8 @@ public:
     void ReselectField() override {}
     void SetStatus(const QString&) override {}
     void SetProgress(const QString&) override {}
+    bool KeepsLog() const override { return false; }
     void AppendLog(const QString&) override {}
     void SetBusy(bool) override {}
-    void Yield() override {}
+    bool Yield() override { return true; }
 };

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <exception>
 
-#include <QFile>
 #include <QStringView>
 
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
 #include "core/Telemetry.h"
 #include "sources/FrameSourceHost.h"
+#include "sources/WholeFile.h"
 
 namespace {
 
@@ -18,14 +18,6 @@ constexpr qsizetype kRxTimeLength = 19;
 constexpr qsizetype kHexStart = 20;   // the 21st character; the 20th is a separator
 constexpr qsizetype kBeaconLength = 58;
 constexpr qsizetype kProgressStep = 100;
-
-QByteArray readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 // The non-empty lines of `text`, ended by LF or CR LF. They share the characters of
 // `text` instead of copying them, so `text` must outlive the list.
@@ -58,7 +50,8 @@ void decodeLine(QStringView line, Telemetry& telemetry, FrameSourceHost& host)
         telemetry.FrameBytes.Store(static_cast<int>(k),
                                    HexPairToByte(hex.mid(2 * (k - 1), 2)));
 
-    host.AppendLog(telemetry.RxTimeText + QStringLiteral(" | ") + QString::number(n));
+    if (host.KeepsLog())
+        host.AppendLog(telemetry.RxTimeText + QStringLiteral(" | ") + QString::number(n));
     if (n != kBeaconLength)
         return;
     try {
@@ -70,8 +63,8 @@ void decodeLine(QStringView line, Telemetry& telemetry, FrameSourceHost& host)
 }
 
 // From the last line to the first, so the line nearest the end of the file becomes the
-// first record.
-void decodeLines(QByteArrayView bytes, Telemetry& telemetry, FrameSourceHost& host)
+// first record. False when a yield ended the import.
+bool decodeLines(QByteArrayView bytes, Telemetry& telemetry, FrameSourceHost& host)
 {
     const QString text = QString::fromLatin1(bytes);
     const QStringList lines = nonEmptyLines(text);
@@ -82,18 +75,21 @@ void decodeLines(QByteArrayView bytes, Telemetry& telemetry, FrameSourceHost& ho
     for (qsizetype i = kept.size(); i >= 1; --i) {
         if (i % kProgressStep == 0) {
             host.SetProgress(QString::number(i));
-            host.Yield();
+            if (!host.Yield())
+                return false;
         }
         decodeLine(kept[i - 1], telemetry, host);
     }
+    return true;
 }
 
+// The bytes are read after the first yield, so a file is never held across it in vain.
 template <typename ReadBytes>
 void runImport(ReadBytes readBytes, Telemetry& telemetry, FrameSourceHost& host)
 {
     host.SetBusy(true);
-    host.Yield();
-    decodeLines(readBytes(), telemetry, host);
+    if (!host.Yield() || !decodeLines(readBytes(), telemetry, host))
+        return;
     host.SetBusy(false);
     host.SelectFirstField();
 }
@@ -110,9 +106,14 @@ QStringList RemoveRepeats(const QStringList& lines)
     return kept;
 }
 
-void ImportSatnogsCsv(const QString& path, Telemetry& telemetry, FrameSourceHost& host)
+QString ImportSatnogsCsv(const QString& path, Telemetry& telemetry, FrameSourceHost& host)
 {
-    runImport([&] { return readWholeFile(path); }, telemetry, host);
+    WholeFile file;
+    runImport([&] {
+        file = ReadWholeFile(path);
+        return QByteArrayView(file.bytes);
+    }, telemetry, host);
+    return file.error;
 }
 
 void ImportSatnogsBytes(QByteArrayView bytes, Telemetry& telemetry, FrameSourceHost& host)

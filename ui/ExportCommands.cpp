@@ -1,7 +1,6 @@
 #include "ui/ExportCommands.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,14 +16,9 @@
 #include "ui/FieldGrid.h"
 #include "ui/RecordScrollBar.h"
 
-ExportCommands::ExportCommands(Telemetry& telemetry, Controls controls, QString imagePath)
-    : telemetry_(telemetry), controls_(controls), imagePath_(std::move(imagePath))
+ExportCommands::ExportCommands(Telemetry& telemetry, Controls controls, QString imagePath, KeptFiles keep)
+    : telemetry_(telemetry), controls_(controls), imagePath_(std::move(imagePath)), keep_(std::move(keep))
 {
-}
-
-bool ExportCommands::currentIsImported() const
-{
-    return telemetry_.CurrentPath != reportFallback_;
 }
 
 void ExportCommands::WriteCSVFile()
@@ -33,17 +27,15 @@ void ExportCommands::WriteCSVFile()
         controls_.status.setText(QStringLiteral("no input file"));
         return;
     }
-    const QString path = ExportPath(telemetry_.CurrentPath, QStringLiteral(".csv"), currentIsImported());
+    const QString path = ExportPath(telemetry_.CurrentPath, QStringLiteral(".csv"), keep_());
     const QByteArray table = CsvTableText(telemetry_.Store, controls_.scrollBar.Max());
     controls_.status.setText(SaveWhole(path, table).StatusText());
 }
 
 void ExportCommands::WriteTLMFile()
 {
-    if (telemetry_.CurrentPath.isEmpty()) {
+    if (telemetry_.CurrentPath.isEmpty())
         telemetry_.CurrentPath = QStringLiteral("vornak.tlm");
-        reportFallback_ = telemetry_.CurrentPath;
-    }
     TlmReportView view;
     view.obcTimeLabel = controls_.obcTime.text();
     view.rxTimeLabel = controls_.rxTime.text();
@@ -52,7 +44,7 @@ void ExportCommands::WriteTLMFile()
         view.values[i] = controls_.grid.Text1(i)->text();
         view.units[i] = controls_.grid.Label1(i)->text();
     }
-    const QString path = ExportPath(telemetry_.CurrentPath, QStringLiteral(".tlm"), currentIsImported());
+    const QString path = ExportPath(telemetry_.CurrentPath, QStringLiteral(".tlm"), keep_());
     controls_.status.setText(SaveWhole(path, TlmReportText(view)).StatusText());
 }
 
@@ -64,8 +56,8 @@ void ExportCommands::SaveSnapshot()
         controls_.barsBox.show();
         controls_.snapshotButton.show();
     });
-    QCoreApplication::processEvents();
+    // Drawn at once, without the two; no events run meanwhile.
     const QImage picture = controls_.clientArea.grab().toImage();
-    const QString path = SnapshotPath(imagePath_, telemetry_.CurrentPath);
+    const QString path = SnapshotPath(imagePath_, telemetry_.CurrentPath, keep_());
     controls_.status.setText(SnapshotStatusText(SavePictureAsPng(picture, path)));
 }

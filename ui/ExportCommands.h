@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
+#include <QStringList>
 
 class FieldGrid;
 class QCheckBox;
@@ -26,18 +29,18 @@ public:
         QPushButton& snapshotButton;
     };
 
-    ExportCommands(Telemetry& telemetry, Controls controls, QString imagePath);
+    // The files the user gave (the import batch, the capture log): no export replaces them.
+    using KeptFiles = std::function<QStringList()>;
+
+    ExportCommands(Telemetry& telemetry, Controls controls, QString imagePath, KeptFiles keep);
 
     void WriteCSVFile();
     void WriteTLMFile();
     void SaveSnapshot();
 
 private:
-    // False while the report's own fallback name stands in for an imported file.
-    bool currentIsImported() const;
-
     Telemetry& telemetry_;
     Controls controls_;
     QString imagePath_;
-    QString reportFallback_;
+    KeptFiles keep_;
 };

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 
+#include "ui/FieldSelector.h"
+#include "ui/PlainLabel.h"
 #include "ui/Twips.h"
 #include "ui/WindowLook.h"
 
@@ -40,7 +42,7 @@ FieldGrid::FieldGrid(QWidget* parent) : QObject(parent), group_(new QButtonGroup
         const int left = COLUMN_WIDTH * (k % COLUMNS);
         const int top = FIRST_ROW_TOP + ROW_HEIGHT * (k / COLUMNS);
 
-        auto* option = new QRadioButton(parent);
+        auto* option = new FieldSelector(parent);
         option->setObjectName(QStringLiteral("Option1_%1").arg(k));
         option->setGeometry(FromTwips(120 + left, top, 1815, 255));
         setWindowBackground(option);
@@ -58,30 +60,24 @@ FieldGrid::FieldGrid(QWidget* parent) : QObject(parent), group_(new QButtonGroup
         setBase(value, WindowLook::White);
         values_[k] = value;
 
-        auto* unit = new QLabel(parent);
+        QLabel* unit = NewPlainLabel(parent);
         unit->setObjectName(QStringLiteral("Label1_%1").arg(k));
         unit->setGeometry(FromTwips(2880 + left, top, 495, 255));
         setWindowBackground(unit);
         units_[k] = unit;
     }
     connect(group_, &QButtonGroup::idClicked, this, [this](int field) {
-        const bool shift = shiftAtClick_
+        const bool shift = options_[field]->ShiftHeldForThisClick()
                            || QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
-        shiftAtClick_ = false;
         emit FieldClicked(field, shift);
     });
 }
 
 bool FieldGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton)
-            shiftAtClick_ = mouse->modifiers().testFlag(Qt::ShiftModifier);
-    }
     if (event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        const int field = group_->id(qobject_cast<QRadioButton*>(watched));
+        const int field = group_->id(qobject_cast<QAbstractButton*>(watched));
         if (field >= 0) {
             options_[field]->setChecked(true);
             emit FieldClicked(field, true);
@@ -89,6 +85,11 @@ bool FieldGrid::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+QRadioButton* FieldGrid::Option1(int field) const
+{
+    return options_.at(field);
 }
 
 void FieldGrid::SetFieldCaption(int field, const QString& caption)

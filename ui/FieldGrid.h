@@ -7,6 +7,7 @@
 #include "core/FieldLabels.h"
 #include "core/FieldTable.h"
 
+class FieldSelector;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -23,7 +24,7 @@ public:
     void SetFieldCaption(int field, const QString& caption) override;
     void SetFieldUnit(int field, const QString& unit) override;
 
-    QRadioButton* Option1(int field) const { return options_.at(field); }
+    QRadioButton* Option1(int field) const;
     QLineEdit* Text1(int field) const { return values_.at(field); }
     QLabel* Label1(int field) const { return units_.at(field); }
 
@@ -39,9 +40,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::array<QRadioButton*, FIELD_COUNT> options_{};
+    std::array<FieldSelector*, FIELD_COUNT> options_{};
     std::array<QLineEdit*, FIELD_COUNT> values_{};
     std::array<QLabel*, FIELD_COUNT> units_{};
     QButtonGroup* group_;
-    bool shiftAtClick_ = false;  // Shift as the mouse click that selects a field saw it
 };

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "ui/Artwork.h"
+#include "ui/PlainLabel.h"
 #include "ui/Twips.h"
 #include "ui/WindowLook.h"
 
@@ -28,10 +29,9 @@ void setTextColour(QWidget* widget, const QColor& colour)
 
 QLabel* addLabel(QWidget* parent, const char* name, const QRect& place, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = NewPlainLabel(parent, text);
     label->setObjectName(QLatin1StringView(name));
     label->setGeometry(place);
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }

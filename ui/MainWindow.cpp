@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +20,9 @@
 #include "ui/ExportCommands.h"
 #include "ui/FieldGrid.h"
 #include "ui/FieldSelection.h"
+#include "ui/ImportDialog.h"
 #include "ui/InfoDialog.h"
+#include "ui/PlainLabel.h"
 #include "ui/RecordScrollBar.h"
 #include "ui/RecordView.h"
 #include "ui/StateLamp.h"
@@ -51,17 +52,6 @@ void setColours(QWidget* widget, const QColor& text, const QColor& background,
     palette.setColor(backgroundRole, background);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-std::optional<QStringList> chooseWithDialog(QWidget* parent, ImportFormat format)
-{
-    const QString filter = format == ImportFormat::Kiss
-                               ? QStringLiteral("KISS Files (*.kss);;All Files (*)")
-                               : QStringLiteral("Log Files (*.csv);;All Files (*)");
-    const QStringList files = QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
-    if (files.isEmpty())
-        return std::nullopt;
-    return files;
 }
 
 QLineEdit* statusBox(QWidget* parent, const char* name, QRect geometry, const QColor& text)
@@ -109,7 +99,7 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
 
     host_ = std::make_unique<WindowSourceHost>(*this, *grid_, *selection_, *view_, *Text4_, *Text2_, log_);
     batch_ = std::make_unique<ImportBatch>(telemetry_, *host_);
-    chooseFiles_ = [this](ImportFormat format) { return chooseWithDialog(this, format); };
+    chooseFiles_ = [this](ImportFormat format) { return ChooseImportFiles(this, format); };
     client_ = new KissTcpClient(this);
     live_ = new LiveReception(telemetry_, *host_, *client_, programFolder_, Clock::System(), this);
     connect(Check5_, &QCheckBox::clicked, this, &MainWindow::Check5_Click);
@@ -122,7 +112,7 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
     exports_ = std::make_unique<ExportCommands>(
         telemetry_,
         ExportCommands::Controls{*grid_, *Label3_, *Label4_, *HScroll1_, *Text4_, *area, *Check1_, *Command1_},
-        imagePath_);
+        imagePath_, [this] { return batch_->ChosenFiles() + QStringList{live_->CaptureLogPath()}; });
     connect(Command1_, &QPushButton::clicked, this, [this] { exports_->SaveSnapshot(); });
 
     adjustSize();
@@ -138,14 +128,14 @@ void MainWindow::buildTopRow(QWidget* area)
     Check5_ = place(new QCheckBox(QStringLiteral("TCP client"), area), "Check5", FromTwips(120, 120, 1215, 255));
     setColours(Check5_, Qt::black, WindowLook::Background);
     Shape10_ = place(new StateLamp(area), "Shape10", FromTwips(1560, 180, 255, 135));
-    Label2_ = place(new QLabel(area), "Label2", FromTwips(1920, 120, 4215, 255));
+    Label2_ = place(NewPlainLabel(area), "Label2", FromTwips(1920, 120, 4215, 255));
     setColours(Label2_, WindowLook::Grey, WindowLook::Background);
-    Label5_ = place(new QLabel(area), "Label5", FromTwips(6000, 120, 4455, 255));
+    Label5_ = place(NewPlainLabel(area), "Label5", FromTwips(6000, 120, 4455, 255));
     Label5_->setFont(WindowLook::SansFont(8.25, true));
     Label5_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setColours(Label5_, WindowLook::Blue, WindowLook::Background);
-    Label3_ = place(new QLabel(area), "Label3", FromTwips(3480, 6120, 3135, 255));
-    Label4_ = place(new QLabel(area), "Label4", FromTwips(6720, 6120, 3615, 255));
+    Label3_ = place(NewPlainLabel(area), "Label3", FromTwips(3480, 6120, 3135, 255));
+    Label4_ = place(NewPlainLabel(area), "Label4", FromTwips(6720, 6120, 3615, 255));
     Label4_->setFont(WindowLook::SansFont(8.25, true));
     Label4_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -235,7 +225,7 @@ void MainWindow::RecordCountChanged(int recordCount)
 void MainWindow::RunImportBatch(ImportFormat format)
 {
     InitFieldLabels(*grid_);
-    grid_->ClearValues();
+    clearShownRecord();
     telemetry_.Store.ClearRecords();
     log_.Clear();
     batch_->Run(format, chooseFiles_(format));
@@ -244,6 +234,7 @@ void MainWindow::RunImportBatch(ImportFormat format)
 void MainWindow::Check5_Click(bool ticked)
 {
     if (ticked) {
+        clearShownRecord();
         live_->Start();
         Timer1_->start();
         log_.Clear();
@@ -252,6 +243,12 @@ void MainWindow::Check5_Click(bool ticked)
         Label2_->setText(Winsock_State());
         Timer1_->stop();
     }
+}
+
+void MainWindow::clearShownRecord()
+{
+    view_->Clear();
+    Label5_->clear();
 }
 
 void MainWindow::ShowInfo()

@@ -75,6 +75,8 @@ private:
     void Form_Load(const QString& programFolder);
     void ShowInfo();
     void Check5_Click(bool ticked);
+    // The store is emptied: nothing of an earlier record stays on show.
+    void clearShownRecord();
 
     Telemetry telemetry_;
     QString programFolder_;

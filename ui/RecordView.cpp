@@ -43,11 +43,9 @@ RecordView::RecordView(const Telemetry& telemetry, FieldGrid& grid, QLabel& obcT
 
 void RecordView::ShowRecord(int n)
 {
-    if (n < 1 || n > TlmStore::MAX_RECORDS)
+    if (n < 1 || n > telemetry_.Store.RecordCount())
         return;
     const TlmRecord& record = telemetry_.Store.Record(n);
-    if (!record.IsDecoded())
-        return;
 
     const LocaleText& locale = telemetry_.Locale;
     for (int i = 0; i < FIELD_COUNT; ++i) {
@@ -63,6 +61,13 @@ void RecordView::ShowRecord(int n)
     }
     obcTime_.setText(QStringLiteral("OBC Time: ") + record.ObcTime);
     rxTime_.setText(QStringLiteral("RX Time: ") + record.RxTime);
+}
+
+void RecordView::Clear()
+{
+    grid_.ClearValues();
+    obcTime_.clear();
+    rxTime_.clear();
 }
 
 void RecordView::ShowPosition()

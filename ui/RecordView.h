@@ -13,8 +13,10 @@ public:
     RecordView(const Telemetry& telemetry, FieldGrid& grid, QLabel& obcTime, QLabel& rxTime,
                QLineEdit& position, RecordScrollBar& scrollBar);
 
-    // Record n of the store; a position that holds no decoded record changes nothing.
+    // Record n of the store; a position beyond the stored records changes nothing.
     void ShowRecord(int n);
+    // Empty value boxes and time labels: the store has been emptied.
+    void Clear();
     // The scroll bar moved (or a caller wants the view refreshed): position text, then the record.
     void HScroll1_Change();
     void ShowPosition();

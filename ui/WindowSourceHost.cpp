@@ -60,7 +60,8 @@ void WindowSourceHost::SetBusy(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
-void WindowSourceHost::Yield()
+bool WindowSourceHost::Yield()
 {
     QCoreApplication::processEvents();
+    return true;
 }

@@ -21,9 +21,10 @@ public:
     void ReselectField() override;
     void SetStatus(const QString& text) override;
     void SetProgress(const QString& text) override;
+    bool KeepsLog() const override { return true; }
     void AppendLog(const QString& line) override;
     void SetBusy(bool busy) override;
-    void Yield() override;
+    bool Yield() override;
 
 private:
     BeaconListener& listener_;

@@ -242,6 +242,24 @@ TEST(DecodeCommand, OutputThatCannotBeWrittenIsNamed)
     EXPECT_TRUE(toFullDevice.err.contains("standard output")) << toFullDevice.err.toStdString();
 }
 
+// The table would replace that input when the run ends: refused before anything is read.
+TEST(DecodeCommand, AnOutputFileAmongTheInputsIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = copyInto(dir, fixture("decode-pass.kss"), "pass.kss");
+    const QString link = dir.filePath("link.csv");
+    ASSERT_TRUE(QFile::link(input, link));
+    const QByteArray before = fileBytes(input);
+    for (const QString& output : {input, link}) {
+        const Decoded run = decode({fixture("decode-export.csv"), input, "-o", output});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.err.contains(output.toUtf8())) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(fileBytes(input), before);
+    }
+}
+
 TEST(DecodeCommand, UsageErrorsWithFiles)
 {
     const QString file = fixture("decode-pass.kss");

@@ -130,7 +130,7 @@ TEST(Settings, TheLastPortLineDecidesThePort)
     const Settings mended = ParseSettings("TCP_PORT=abc\r\nTCP_PORT=8100\r\n", FOLDER);
     EXPECT_EQ(mended.TcpPort, 8100);
     EXPECT_EQ(mended.ConnectionLabel, QStringLiteral("[:8100]"));
-    EXPECT_EQ(mended.Problems, QStringList{badPort("abc")});
+    EXPECT_TRUE(mended.Problems.isEmpty()) << "only the line that decides the port may complain";
 
     const Settings spoilt = ParseSettings("TCP_PORT=8100\r\nTCP_PORT=0\r\n", FOLDER);
     EXPECT_FALSE(spoilt.TcpPort.has_value());
@@ -155,6 +155,23 @@ TEST(Settings, EveryLineEndEndsALine)
         EXPECT_EQ(settings.TcpPort, 7);
         EXPECT_EQ(settings.ConnectionLabel, QStringLiteral("[h:7]"));
     }
+}
+
+// Editors write UTF-8 today, some with a byte-order mark; an older file in Latin-1 (not
+// valid UTF-8) still reads as it did.
+TEST(Settings, TextIsUtf8OrElseLatin1)
+{
+    const QString folder = QStringLiteral("/home/j\u00F6rg/bilder/");
+    const std::pair<const char*, QByteArray> encodings[] = {
+        {"UTF-8", "IMAGE_PATH=" + folder.toUtf8() + "\r\n"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFIMAGE_PATH=" + folder.toUtf8() + "\r\n"},
+        {"Latin-1", "IMAGE_PATH=" + folder.toLatin1() + "\r\n"},
+    };
+    for (const auto& [name, content] : encodings)
+        EXPECT_EQ(ParseSettings(content, FOLDER).ImagePath, folder) << name;
+
+    // The mark counts only at the start; the first line's key is still found after it.
+    EXPECT_EQ(ParseSettings("\xEF\xBB\xBFTCP_PORT=8001\r\n", FOLDER).TcpPort, 8001);
 }
 
 TEST(LoadSettings, ReadsConfIniInTheProgramFolder)

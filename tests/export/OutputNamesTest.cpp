@@ -25,11 +25,30 @@ TEST(OutputNames, ExportsLandBesideTheImportedFile)
         {"vornak.tlm", ".tlm", "vornak_decoded.tlm"},
         {"vornak.tlm", ".csv", "vornak.csv"},
     };
-    for (const NameCase& c : cases)
-        EXPECT_EQ(ExportPath(QString::fromUtf8(c.currentPath), QString::fromLatin1(c.extension)),
-                  QString::fromUtf8(c.expected))
+    for (const NameCase& c : cases) {
+        const QString current = QString::fromUtf8(c.currentPath);
+        EXPECT_EQ(ExportPath(current, QString::fromLatin1(c.extension), {current}), QString::fromUtf8(c.expected))
             << c.currentPath;
-    EXPECT_EQ(ExportPath(QStringLiteral("vornak.tlm"), QStringLiteral(".tlm"), false), QStringLiteral("vornak.tlm"));
+    }
+    // The report's own fallback name is no file the user gave.
+    EXPECT_EQ(ExportPath(QStringLiteral("vornak.tlm"), QStringLiteral(".tlm"), {}), QStringLiteral("vornak.tlm"));
+}
+
+// A batch of pass.csv and pass.old.csv imports pass.old.csv last; its table would be named
+// pass.csv, the batch's first file.
+TEST(OutputNames, NoExportReplacesAnyFileOfTheBatch)
+{
+    const QStringList batch{QStringLiteral("/data/pass.csv"), QStringLiteral("/data/pass.old.csv")};
+    EXPECT_EQ(ExportPath(batch.back(), QStringLiteral(".csv"), batch), QStringLiteral("/data/pass_decoded.csv"));
+    EXPECT_EQ(ExportPath(batch.back(), QStringLiteral(".tlm"), batch), QStringLiteral("/data/pass.tlm"));
+
+    const QStringList decodedToo = batch + QStringList{QStringLiteral("/data/pass_decoded.csv")};
+    EXPECT_EQ(ExportPath(batch.back(), QStringLiteral(".csv"), decodedToo), QStringLiteral("/data/pass_decoded2.csv"));
+
+    const QStringList pictures{QStringLiteral("/data/a.png"), QStringLiteral("/data/b.kss")};
+    EXPECT_EQ(SnapshotPath(QStringLiteral("/data/"), pictures.back(), pictures), QStringLiteral("/data/b.png"));
+    EXPECT_EQ(SnapshotPath(QStringLiteral("/data/"), QStringLiteral("/data/a.kss"), pictures),
+              QStringLiteral("/data/a_snapshot.png"));
 }
 
 TEST(OutputNames, SnapshotsTakeTheImportedNameWithPng)
@@ -44,9 +63,10 @@ TEST(OutputNames, SnapshotsTakeTheImportedNameWithPng)
         {"/pics/shot-", "/data/my pass.kss", "/pics/shot-my pass.png"},
         {"/data/", "/data/picture.png", "/data/picture_snapshot.png"},
     };
-    for (const auto& [imagePath, currentPath, expected] : cases)
-        EXPECT_EQ(SnapshotPath(QString::fromUtf8(imagePath), QString::fromUtf8(currentPath)),
-                  QString::fromUtf8(expected));
+    for (const auto& [imagePath, currentPath, expected] : cases) {
+        const QString current = QString::fromUtf8(currentPath);
+        EXPECT_EQ(SnapshotPath(QString::fromUtf8(imagePath), current, {current}), QString::fromUtf8(expected));
+    }
 }
 
 } // namespace

@@ -34,7 +34,7 @@ struct Imported {
     int fileEnds = 0;  // how often the importer reached its end (field 0 selected)
 };
 
-using Importer = void (*)(const QString&, Telemetry&, FrameSourceHost&);
+using Importer = QString (*)(const QString&, Telemetry&, FrameSourceHost&);
 
 Imported importFile(Importer importer, const QString& path)
 {

@@ -182,7 +182,10 @@ TEST_F(KissFileImport, ALongDataFrameFillsTheWholeBufferAndAShortOneOnlyItsStart
 
     EXPECT_EQ(telemetry.Store.RecordCount(), 0);
     EXPECT_EQ(host.log[0], QStringLiteral(" | len:  | 300"));
-    EXPECT_EQ(host.log[1].size(), QStringLiteral("earlier | ").size() + 2 * 299);
+    // The log shows the start of a long frame and its length, not all of it.
+    EXPECT_EQ(host.log[1], QStringLiteral("earlier | ")
+                               + QString::fromLatin1(longFrame.mid(1, LOGGED_FRAME_BYTES).toHex().toUpper())
+                               + QStringLiteral("... (299 bytes)"));
     for (int k = 0; k < FrameBuffer::Size; ++k)
         ASSERT_EQ(telemetry.FrameBytes.GetByte(k), static_cast<std::uint8_t>(longFrame[k])) << k;
 
@@ -231,6 +234,15 @@ TEST_F(KissFileImport, EachDataFrameWritesItsLengthAndItsBytesAfterTheCommandByt
     EXPECT_EQ(host.log, QStringList({" | len:  | 3", numericExampleText + " | AB0F", " | len:  | 1",
                                      numericExampleText + " | ", " | len:  | 3",
                                      numericExampleText + " | C0DB"}));
+}
+
+// A run that keeps no processing log (the command-line decoder) is handed none of it.
+TEST_F(KissFileImport, AHostThatKeepsNoLogIsHandedNoLines)
+{
+    host.keepsLog = false;
+    import(KissFrame(numericExample) + KissFrame(dataFrame(makeBeacon())) + KissFrame(QByteArray(5000, '\x01')));
+    EXPECT_EQ(telemetry.Store.RecordCount(), 1);
+    EXPECT_TRUE(host.log.isEmpty());
 }
 
 TEST_F(KissFileImport, ABeaconLandsInTheBufferAndDecodesLikeTheDecoderAlone)

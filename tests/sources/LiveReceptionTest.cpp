@@ -266,6 +266,19 @@ TEST(LiveReception, NoServerConfiguredIsAnErrorWithAMessage)
     EXPECT_TRUE(host.statuses.front().contains(QStringLiteral("TCP_SERVER")));
 }
 
+// The stamp taken for the log is the reception time that later frames and files carry,
+// whether or not the log could be written.
+TEST(LiveReception, AnUnwritableDailyLogStillSetsTheReceptionTime)
+{
+    Telemetry telemetry(pointLocale());
+    RecordingHost host;
+    KissTcpClient client;
+    ManualClock clock;
+    LiveReception live(telemetry, host, client, QStringLiteral("/nonexistent/folder"), clock);
+    ASSERT_TRUE(live.HandleFrame(QByteArray(1, '\0') + beaconBytes(numbered(1))));
+    EXPECT_EQ(telemetry.RxTimeText, QStringLiteral("2022-01-26 19:39:39.123 UTC"));
+}
+
 TEST(LiveReception, AnUnwritableDailyLogIsReportedAsAFailure)
 {
     Telemetry telemetry(pointLocale());

@@ -1,22 +1,11 @@
 #pragma once
 
-#include <cstdint>
-
 #include <QByteArray>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include "support/EventLoop.h"
-#include "support/KissBeacons.h"
-
-// Beacon n of a run: its on-board clock (bytes 30..33) counts n, so every record differs.
-inline Beacon runBeacon(int n)
-{
-    const auto clock = static_cast<std::uint32_t>(n);
-    return makeBeacon({{30, std::uint8_t(clock >> 24)}, {31, std::uint8_t(clock >> 16)},
-                       {32, std::uint8_t(clock >> 8)}, {33, std::uint8_t(clock)},
-                       {36, std::uint8_t(n % 3)}, {37, std::uint8_t(n)}});
-}
+#include "support/RunBeacons.h"
 
 // A KISS server on 127.0.0.1 that takes one connection and sends to it.
 class LoopbackKissServer {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -38,6 +39,7 @@ public:
         calls << QStringLiteral("SetProgress");
         progress << text;
     }
+    bool KeepsLog() const override { return keepsLog; }
     void AppendLog(const QString& line) override
     {
         calls << QStringLiteral("AppendLog");
@@ -48,12 +50,16 @@ public:
         calls << (on ? QStringLiteral("SetBusy(true)") : QStringLiteral("SetBusy(false)"));
         busy.push_back(on);
     }
-    void Yield() override
+    bool Yield() override
     {
         calls << QStringLiteral("Yield");
         ++yieldCount;
+        if (onYield)
+            onYield(yieldCount);
+        return true;
     }
 
+    bool keepsLog = true;
     QStringList calls;
     QStringList log;
     QStringList statuses;
@@ -63,4 +69,6 @@ public:
     int selectFirstFieldCount = 0;
     int reselectFieldCount = 0;
     int yieldCount = 0;
+    // Runs inside the n-th yield, as a window event would.
+    std::function<void(int n)> onYield;
 };

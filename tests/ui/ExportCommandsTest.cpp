@@ -118,6 +118,21 @@ TEST_F(ExportCommandsTest, AnExportNeverReplacesTheImportedFile)
     EXPECT_EQ(contents(f.folder.filePath(QStringLiteral("export_decoded.csv"))).count('\n'), 2);
 }
 
+// pass.old.csv is imported last; its table would be named pass.csv, the batch's first file.
+TEST_F(ExportCommandsTest, NoExportReplacesAnyFileOfTheBatch)
+{
+    const QByteArray first = "2022-01-26 19:39:39|" + beaconHex(makeBeacon({{37, 100}})) + "\r\n";
+    const QString pass = f.writeFile(QStringLiteral("pass.csv"), first);
+    const QString old = f.writeFile(QStringLiteral("pass.old.csv"), first);
+    f.window->SetFileChooser([&](ImportFormat) { return std::optional<QStringList>(QStringList{old, pass}); });
+    f.window->RunImportBatch(ImportFormat::Satnogs);
+    ASSERT_EQ(f.window->State().CurrentPath, old);
+
+    f.window->Exports().WriteCSVFile();
+    EXPECT_EQ(contents(pass), first);
+    EXPECT_EQ(status(), f.folder.filePath(QStringLiteral("pass_decoded.csv")) + QStringLiteral(" has been written"));
+}
+
 TEST_F(ExportCommandsTest, TheSnapshotIsAnIndexedPngOfTheClientAreaWithoutTheButtons)
 {
     importPass(QStringLiteral("my pass.kss"));

@@ -167,6 +167,24 @@ TEST(FieldSelection, ShiftClickAndRightClickChartThePair)
     EXPECT_TRUE(f.child<QRadioButton>("Option1_22")->isChecked());
 }
 
+// A Shift-click released off its selector is no click, and Shift counts only for the
+// click it belongs to: the next selection from the keyboard charts one field.
+TEST(FieldSelection, AShiftClickReleasedElsewhereLeavesNoShiftBehind)
+{
+    WindowFixture f;
+    fill(f, 4);
+    f.window->show();
+    auto* four = f.child<QRadioButton>("Option1_4");
+    QTest::mousePress(four, Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseRelease(four, Qt::LeftButton, Qt::ShiftModifier, QPoint(-40, -40));
+    EXPECT_EQ(f.window->State().SelectedField, 0);
+
+    QTest::keyClick(f.child<QRadioButton>("Option1_5"), Qt::Key_Space);
+    EXPECT_EQ(f.window->State().SelectedField, 5);
+    ASSERT_EQ(chartOf(f).Series().size(), 1) << "field 5 alone, not its pair";
+    EXPECT_EQ(chartOf(f).Series().front().name, QStringLiteral("EPS Temp"));
+}
+
 TEST(FieldSelection, NoRecordsGiveAnEmptyChart)
 {
     WindowFixture f;

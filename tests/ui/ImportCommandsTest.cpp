@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "sources/KissFormat.h"
+#include "ui/ExportCommands.h"
 #include "ui/RecordScrollBar.h"
 #include "ui/RecordView.h"
 #include "WindowFixture.h"
@@ -121,6 +122,51 @@ TEST_F(ImportCommands, AnImportStartedDuringAYieldEndsTheRunningBatch)
     EXPECT_EQ(f.window->State().CurrentPath, other);
 }
 
+// With no records there is nothing of an earlier record on show, and no report of it.
+TEST_F(ImportCommands, AnImportThatDecodesNothingLeavesNothingOfTheEarlierRecordOnShow)
+{
+    const QString log = writeFile("pass.kss", kissLog({100, 101}, "2022-01-26 10:00:00.000 UTC"));
+    choose(QStringList{log});
+    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    ASSERT_EQ(f.child<QLabel>("Label5")->text(), QStringLiteral("VORNAK-1->CQ"));
+
+    const QString empty = writeFile("empty.kss", {});
+    choose(QStringList{empty});
+    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    EXPECT_EQ(f.child<QLineEdit>("Text2")->text(), QStringLiteral("#1 / 0"));
+    for (const char* name : {"Label3", "Label4", "Label5"})
+        EXPECT_EQ(f.child<QLabel>(QLatin1String(name))->text(), QString()) << name;
+    for (int k = 0; k < FIELD_COUNT; ++k)
+        EXPECT_EQ(f.child<QLineEdit>(QStringLiteral("Text1_%1").arg(k))->text(), QString()) << k;
+
+    f.child<QRadioButton>("Option1_1")->click();  // a selection with no records shows none
+    EXPECT_EQ(f.child<QLineEdit>("Text1_1")->text(), QString());
+    f.window->Exports().WriteTLMFile();
+    QFile report(f.folder.filePath(QStringLiteral("empty.tlm")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.readAll().contains("Battery Volt:  V\r\n"));
+}
+
+// Closing the window while a file is imported stops the import at its next yield: here
+// the yield before line 200, after the last 50 lines.
+TEST_F(ImportCommands, ClosingTheWindowStopsAnImportAtItsYield)
+{
+    QByteArray lines;
+    for (int n = 250; n >= 1; --n)
+        lines += "2022-01-26 10:00:00|" + beaconHex(makeBeacon({{37, static_cast<std::uint8_t>(n)}})) + "\r\n";
+    choose(QStringList{writeFile("long.csv", lines)});
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        if (f.window->State().Store.RecordCount() > 0)
+            f.window->close();
+    });
+    closer.start();
+    f.child<QAction>("MnuOpenServerLog")->trigger();
+    EXPECT_EQ(f.window->State().Store.RecordCount(), 50);
+    f.window.reset();
+}
+
 TEST_F(ImportCommands, AFullStoreKeepsTheNewestAndSaysSo)
 {
     QByteArray log = KissFrame("\x09" "2022-01-26 10:00:00.000 UTC");
@@ -159,6 +205,32 @@ TEST_F(ImportCommands, TickingTcpClientReceivesLiveFrames)
     box->click();
     EXPECT_EQ(live.child<QLabel>("Label2")->text(), QStringLiteral("Closed"));
     EXPECT_EQ(live.window->State().Store.RecordCount(), 1);
+}
+
+// Ticking empties the store; the record of the import goes from view with it.
+TEST_F(ImportCommands, TickingTcpClientLeavesNothingOfTheImportOnShow)
+{
+    choose(QStringList{writeFile("pass.kss", kissLog({100}, "2022-01-26 10:00:00.000 UTC"))});
+    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    ASSERT_FALSE(f.child<QLabel>("Label4")->text().isEmpty());
+
+    f.child<QCheckBox>("Check5")->click();  // no server set: nothing connects
+    for (const char* name : {"Label3", "Label4", "Label5"})
+        EXPECT_EQ(f.child<QLabel>(QLatin1String(name))->text(), QString()) << name;
+    EXPECT_EQ(f.child<QLineEdit>("Text1_1")->text(), QString());
+    f.child<RecordScrollBar>("HScroll1")->setValue(1);
+    f.window->View().HScroll1_Change();
+    EXPECT_EQ(f.child<QLineEdit>("Text1_1")->text(), QString()) << "the store holds no record to show";
+}
+
+// With a server set and an invalid port, the port is named as the problem.
+TEST(LiveSettings, TickingWithAnInvalidPortNamesThePort)
+{
+    WindowFixture f("TCP_SERVER=localhost\r\nTCP_PORT=abc\r\n");
+    f.child<QCheckBox>("Check5")->click();
+    const QString status = f.child<QLineEdit>("Text4")->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("TCP_PORT"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("TCP_SERVER"))) << status.toStdString();
 }
 
 } // namespace

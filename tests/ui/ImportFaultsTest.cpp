@@ -7,36 +7,11 @@
 #include <QImageReader>
 #include <QLineEdit>
 
-#include "support/LoopbackKissServer.h"
+#include "support/RunBeacons.h"
 #include "ui/ExportCommands.h"
 #include "WindowFixture.h"
 
 namespace {
-
-// The on-board clock time beacon n decodes to.
-QString obcTime(int n)
-{
-    Telemetry telemetry(pointLocale());
-    storeBeacon(telemetry, runBeacon(n));
-    DecodeBeacon(telemetry);
-    return telemetry.Store.Record(1).ObcTime;
-}
-
-QByteArray kissLog(int first, int last)
-{
-    QByteArray log = KissFrame("\x09" "2022-01-26 19:39:39.123 UTC");
-    for (int n = first; n <= last; ++n)
-        log += kissBeacon(runBeacon(n));
-    return log;
-}
-
-QByteArray satnogsExport(int first, int last)
-{
-    QByteArray lines;
-    for (int n = last; n >= first; --n)
-        lines += "2022-01-26 19:39:39|" + beaconHex(runBeacon(n)) + "\r\n";
-    return lines;
-}
 
 class ImportFaults : public ::testing::Test {
 protected:
@@ -62,8 +37,8 @@ TEST_F(ImportFaults, AFileRemovedOrEmptyIsPassedOverAndTheBatchGoesOn)
         const char* extension;
         QByteArray (*contents)(int, int);
     } cases[] = {
-        {ImportFormat::Kiss, ".kss", kissLog},
-        {ImportFormat::Satnogs, ".csv", satnogsExport},
+        {ImportFormat::Kiss, ".kss", runKissLog},
+        {ImportFormat::Satnogs, ".csv", runSatnogsExport},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extension);
@@ -76,20 +51,21 @@ TEST_F(ImportFaults, AFileRemovedOrEmptyIsPassedOverAndTheBatchGoesOn)
         });
         f.window->RunImportBatch(c.format);
 
-        EXPECT_EQ(obcTimes(), (QStringList{obcTime(4), obcTime(5)}));
+        EXPECT_EQ(obcTimes(), (QStringList{runObcTime(4), runObcTime(5)}));
         EXPECT_EQ(f.window->State().CurrentPath, good);
-        EXPECT_EQ(status(), good);
+        EXPECT_TRUE(status().startsWith(QStringLiteral("could not read ") + gone + QStringLiteral(": ")))
+            << status().toStdString();
     }
 }
 
 // Blanks and letters beyond ASCII in the imported file's name reach every output's name.
 TEST_F(ImportFaults, ANameWithBlanksAndUmlautsNamesEveryOutputBesideIt)
 {
-    const QString input = f.writeFile(QStringLiteral("Pass über Köln 1.kss"), kissLog(1, 2));
+    const QString input = f.writeFile(QStringLiteral("Pass über Köln 1.kss"), runKissLog(1, 2));
     f.window->SetFileChooser([&](ImportFormat) { return std::optional<QStringList>(QStringList{input}); });
     f.window->show();
     f.window->RunImportBatch(ImportFormat::Kiss);
-    ASSERT_EQ(obcTimes(), (QStringList{obcTime(1), obcTime(2)}));
+    ASSERT_EQ(obcTimes(), (QStringList{runObcTime(1), runObcTime(2)}));
 
     const QString base = f.folder.filePath(QStringLiteral("Pass über Köln 1"));
     ExportCommands& exports = f.window->Exports();

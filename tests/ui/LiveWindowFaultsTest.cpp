@@ -185,6 +185,27 @@ TEST_F(LiveWindowFaults, UntickingWhileFramesArriveKeepsWhatCameAndIgnoresTheRes
     EXPECT_EQ(Reference(1).Differences(store()), QString());
 }
 
+// Closing the window while frames arrive: every daily-log entry written is whole, and
+// nothing of the window is used once it is gone.
+TEST_F(LiveWindowFaults, ClosingTheWindowWhileFramesArriveLeavesWholeLogEntries)
+{
+    server.Send(flood());
+    ASSERT_TRUE(runEventLoopUntil([&] { return received() >= 50; }, PATIENCE_MS));
+    const int decoded = received();
+    f.window->close();
+    f.window.reset();
+    ASSERT_TRUE(runEventLoopUntil([&] { return server.PeerGone(); }, PATIENCE_MS));
+
+    qsizetype entryBytes = 0;
+    for (int n = 1; n <= decoded; ++n)
+        entryBytes += 30 + kissBeacon(runBeacon(n)).size();
+    EXPECT_EQ(dailyLogBytes().size(), entryBytes) << "whole entries, one for each decoded frame";
+    Telemetry logged(pointLocale());
+    readDailyLogs(logged);
+    EXPECT_EQ(logged.Store.RecordCount(), decoded);
+    EXPECT_EQ(Reference(decoded).Differences(logged.Store), QString());
+}
+
 // A name with an empty label fails in the machine's own resolver, before any name server.
 TEST(LiveWindowHost, AHostThatCannotBeResolvedShowsErrorUntilUnticked)
 {

@@ -85,13 +85,18 @@ TEST(RecordView, ScrollingShowsTheRecordAtThePosition)
     EXPECT_EQ(f.child<QLabel>("Label4")->text(), QStringLiteral("RX Time: rx 6"));
 }
 
-TEST(RecordView, AClearedStoreStillShowsTheTextsItHolds)
+// A slot the store still holds texts in, but no longer counts, is not shown.
+TEST(RecordView, ARecordBeyondTheStoredOnesShowsNothing)
 {
     WindowFixture f;
     f.decode(makeBeacon({{36, 1}}), QStringLiteral("before"));
-    f.window->State().Store.ClearRecords();
     f.window->View().ShowRecord(1);
-    EXPECT_EQ(box(f, 0), QStringLiteral("INIT"));
+    ASSERT_EQ(box(f, 0), QStringLiteral("INIT"));
+    f.window->State().Store.ClearRecords();
+    f.window->View().Clear();
+    f.window->View().ShowRecord(1);
+    EXPECT_EQ(box(f, 0), QString());
+    EXPECT_EQ(f.child<QLabel>("Label4")->text(), QString());
 }
 
 } // namespace
