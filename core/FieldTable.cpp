@@ -1,20 +1,44 @@
 #include "core/FieldTable.h"
 
+#include <algorithm>
+
 namespace {
 
 using enum Conversion;
 using enum DisplayClass;
 
+constexpr std::string_view MODE_WORDS[] = {"SAFE", "INIT", "NOMINAL", "RECOVERY"};
+constexpr std::string_view SWITCH_WORDS[] = {"OFF", "ON"};
+constexpr std::string_view ERROR_WORDS[] = {"NO", "ERROR"};
+
+constexpr std::span<const std::string_view> wordsOf(DisplayClass display)
+{
+    switch (display) {
+    case Mode: return MODE_WORDS;
+    case Switch: return SWITCH_WORDS;
+    case ErrorFlag: return ERROR_WORDS;
+    case Measurement: break;
+    }
+    return {};
+}
+
 constexpr FieldDef value(std::string_view caption, std::string_view unit, int byteIndex,
                          Conversion conversion, DisplayClass display = Measurement)
 {
-    return {caption, unit, byteIndex, -1, conversion, display};
+    return {caption, unit, byteIndex, -1, conversion, display, wordsOf(display)};
 }
 
 constexpr FieldDef flag(std::string_view caption, int byteIndex, int bit,
                         DisplayClass display = Switch)
 {
-    return {caption, {}, byteIndex, bit, Flag, display};
+    return {caption, {}, byteIndex, bit, Flag, display, wordsOf(display)};
+}
+
+// A field charted together with `other` when selected with Shift or the right button.
+constexpr FieldDef chartedWith(FieldDef field, int other)
+{
+    field.pairedWith = other;
+    return field;
 }
 
 // The satellite status flags share byte 52 with the payload power and ADCS flags:
@@ -28,9 +52,9 @@ const std::array<FieldDef, FIELD_COUNT> FieldTable = {{
     value("Operation Mode", "", 36, Byte, Mode),
     value("Battery Volt", "V", 37, BatteryVolts),
     value("Battery Curr", "mA", 38, BatteryCurrent),
-    value("5V Bus Curr 4-6", "mA", 39, BusCurrent),
-    value("5V Bus Curr 1-3", "mA", 40, BusCurrent),
-    value("EPS Temp", "C", 41, OffsetTemp),
+    chartedWith(value("5V Bus Curr 4-6", "mA", 39, BusCurrent), 4),
+    chartedWith(value("5V Bus Curr 1-3", "mA", 40, BusCurrent), 3),
+    chartedWith(value("EPS Temp", "C", 41, OffsetTemp), 22),
     value("Battery Temp", "C", 42, OffsetTemp),
     flag("EPS RCB", 43, 5),
     flag("EPS LoRa", 43, 4),
@@ -38,17 +62,17 @@ const std::array<FieldDef, FIELD_COUNT> FieldTable = {{
     flag("EPS ADCS", 43, 2),
     flag("EPS GPSR", 43, 1),
     flag("EPS DB", 43, 0),
-    value("COMM Temp", "C", 44, OffsetTemp),
-    value("Ant 1 Temp", "C", 45, AntennaTemp),
-    value("Ant 2 Temp", "C", 46, AntennaTemp),
+    chartedWith(value("COMM Temp", "C", 44, OffsetTemp), 23),
+    chartedWith(value("Ant 1 Temp", "C", 45, AntennaTemp), 15),
+    chartedWith(value("Ant 2 Temp", "C", 46, AntennaTemp), 14),
     flag("MB Switch 3", 47, 5),
     flag("MB Switch 2", 47, 4),
     flag("MB Switch 1", 47, 3),
     flag("MB ADC Switch 2", 47, 2),
     flag("MB ADC Switch 1", 47, 1),
     flag("MB Relay", 47, 0),
-    value("MB Temp", "C", 48, BoardTemp),
-    value("OBC Temp", "C", 49, BoardTemp),
+    chartedWith(value("MB Temp", "C", 48, BoardTemp), 5),
+    chartedWith(value("OBC Temp", "C", 49, BoardTemp), 13),
     flag("OBC LoRa Power", 50, 6),
     flag("OBC ADCS Power", 50, 5),
     flag("OBC GPSR Power", 50, 4),
@@ -111,4 +135,12 @@ QString FieldCaption(int field)
 QString FieldUnit(int field)
 {
     return latin1(FieldTable.at(field).unit);
+}
+
+std::optional<std::pair<int, int>> PairChartFields(int field)
+{
+    if (field < 0 || field >= FIELD_COUNT || FieldTable[field].pairedWith < 0)
+        return std::nullopt;
+    const int other = FieldTable[field].pairedWith;
+    return std::pair(std::min(field, other), std::max(field, other));
 }

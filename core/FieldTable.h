@@ -1,7 +1,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include <QString>
 
@@ -30,9 +33,18 @@ struct FieldDef {
     int bit;                 // bit number for flags, -1 otherwise
     Conversion conversion;
     DisplayClass display;
+    // The words shown for the values 0, 1, 2 ...; none for a measurement, which shows
+    // its number.
+    std::span<const std::string_view> words;
+    // The field charted together with this one, -1 for none; the lower number is the
+    // first series of the pair.
+    int pairedWith = -1;
 };
 
 extern const std::array<FieldDef, FIELD_COUNT> FieldTable;
 
 QString FieldCaption(int field);
 QString FieldUnit(int field);
+
+// The fixed pair of related fields a field belongs to (first series, second series).
+std::optional<std::pair<int, int>> PairChartFields(int field);

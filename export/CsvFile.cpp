@@ -1,15 +1,12 @@
 #include "export/CsvFile.h"
 
-#include <algorithm>
-
 #include "core/TlmStore.h"
 #include "export/CsvTable.h"
 
-QByteArray CsvTableText(const TlmStore& store, int rows)
+QByteArray CsvTableText(const TlmStore& store)
 {
     QByteArray text = CsvHeaderLine();
-    const int count = std::clamp(rows, 0, store.RecordCount());
-    for (int n = 1; n <= count; ++n)
+    for (int n = 1; n <= store.RecordCount(); ++n)
         AppendCsvRecordLine(text, store.Record(n));
     return text;
 }

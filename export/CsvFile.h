@@ -4,6 +4,5 @@
 
 class TlmStore;
 
-// The whole table: the header, then records 1..rows of the store (rows is capped at the
-// records the store holds).
-QByteArray CsvTableText(const TlmStore& store, int rows);
+// The whole table: the header, then every record of the store.
+QByteArray CsvTableText(const TlmStore& store);

@@ -11,6 +11,6 @@ QByteArray TlmReportText(const TlmReportView& view)
     line(QStringLiteral("RXC Time: ") + view.rxTimeLabel);
     line({});
     for (int i = 0; i < FIELD_COUNT; ++i)
-        line(view.captions[i] + QStringLiteral(": ") + view.values[i] + u' ' + view.units[i]);
+        line(FieldCaption(i) + QStringLiteral(": ") + view.values[i] + u' ' + FieldUnit(i));
     return text.toLatin1();
 }

@@ -7,15 +7,14 @@
 
 #include "core/FieldTable.h"
 
-// The shown record as the window displays it: the two time labels and, per field, the
-// selector caption, the value box text and the unit label.
+// The shown record as the window displays it: the two time labels and the value boxes'
+// texts, which the user may have typed into.
 struct TlmReportView {
     QString obcTimeLabel;
     QString rxTimeLabel;
-    std::array<QString, FIELD_COUNT> captions;
     std::array<QString, FIELD_COUNT> values;
-    std::array<QString, FIELD_COUNT> units;
 };
 
-// The 73-line plain-text report, single-byte text, CR LF after every line.
+// The 73-line plain-text report, single-byte text, CR LF after every line; each field's
+// line has its caption and unit from the field table.
 QByteArray TlmReportText(const TlmReportView& view);

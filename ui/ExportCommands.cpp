@@ -14,7 +14,6 @@
 #include "export/Snapshot.h"
 #include "export/TlmReport.h"
 #include "ui/FieldGrid.h"
-#include "ui/RecordScrollBar.h"
 
 ExportCommands::ExportCommands(Telemetry& telemetry, Controls controls, QString imagePath, KeptFiles keep)
     : telemetry_(telemetry), controls_(controls), imagePath_(std::move(imagePath)), keep_(std::move(keep))
@@ -28,7 +27,7 @@ void ExportCommands::WriteCSVFile()
         return;
     }
     const QString path = ExportPath(telemetry_.CurrentPath, QStringLiteral(".csv"), keep_());
-    const QByteArray table = CsvTableText(telemetry_.Store, controls_.scrollBar.Max());
+    const QByteArray table = CsvTableText(telemetry_.Store);
     controls_.status.setText(SaveWhole(path, table).StatusText());
 }
 
@@ -39,11 +38,8 @@ void ExportCommands::WriteTLMFile()
     TlmReportView view;
     view.obcTimeLabel = controls_.obcTime.text();
     view.rxTimeLabel = controls_.rxTime.text();
-    for (int i = 0; i < FIELD_COUNT; ++i) {
-        view.captions[i] = controls_.grid.Option1(i)->text();
+    for (int i = 0; i < FIELD_COUNT; ++i)
         view.values[i] = controls_.grid.Text1(i)->text();
-        view.units[i] = controls_.grid.Label1(i)->text();
-    }
     const QString path = ExportPath(telemetry_.CurrentPath, QStringLiteral(".tlm"), keep_());
     controls_.status.setText(SaveWhole(path, TlmReportText(view)).StatusText());
 }

@@ -11,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class RecordScrollBar;
 class Telemetry;
 
 // The "TLM File" menu and the snapshot button: what has been decoded leaves the program
@@ -22,7 +21,6 @@ public:
         FieldGrid& grid;
         QLabel& obcTime;
         QLabel& rxTime;
-        RecordScrollBar& scrollBar;
         QLineEdit& status;
         QWidget& clientArea;
         QCheckBox& barsBox;

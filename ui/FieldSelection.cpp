@@ -25,16 +25,6 @@ QString rowLabel(const QString& rxTime)
 
 } // namespace
 
-std::optional<std::pair<int, int>> PairChartFields(int field)
-{
-    static constexpr std::pair<int, int> pairs[] = {{3, 4}, {5, 22}, {13, 23}, {14, 15}};
-    for (const auto& pair : pairs) {
-        if (field == pair.first || field == pair.second)
-            return pair;
-    }
-    return std::nullopt;
-}
-
 FieldSelection::FieldSelection(Telemetry& telemetry, FieldGrid& grid, QGroupBox& frame,
                                RecordScrollBar& scrollBar, RecordView& view, TelemetryChart& chart,
                                QCheckBox& barsBox)
@@ -46,8 +36,8 @@ FieldSelection::FieldSelection(Telemetry& telemetry, FieldGrid& grid, QGroupBox&
 void FieldSelection::SelectField(int field, bool pair)
 {
     telemetry_.SelectedField = field;
-    const QString caption = grid_.Option1(field)->text();
-    const QString unit = grid_.Label1(field)->text();
+    const QString caption = FieldCaption(field);
+    const QString unit = FieldUnit(field);
     frame_.setTitle(unit.isEmpty() ? caption : caption + QStringLiteral(" (") + unit + u')');
     grid_.Highlight(field);
     scrollBar_.SetMax(telemetry_.Store.RecordCount());
@@ -91,7 +81,7 @@ void FieldSelection::PlotField(int field)
 {
     chart_.SetKind(barsBox_.isChecked() ? ChartKind::Bars : ChartKind::Lines);
     Rows rows = gatherRows(telemetry_, {field});
-    chart_.ShowRows(rows.labels, {ChartSeries{grid_.Option1(field)->text(), rows.columns[0], {}}});
+    chart_.ShowRows(rows.labels, {ChartSeries{FieldCaption(field), rows.columns[0], {}}});
     view_.ShowRecord(1);
 }
 
@@ -99,8 +89,8 @@ void FieldSelection::PlotFieldPair(int first, int second)
 {
     Rows rows = gatherRows(telemetry_, {first, second});
     chart_.ShowRows(rows.labels,
-                    {ChartSeries{grid_.Option1(first)->text(), rows.columns[0], kFirstOfPair},
-                     ChartSeries{grid_.Option1(second)->text(), rows.columns[1], kSecondOfPair}});
+                    {ChartSeries{FieldCaption(first), rows.columns[0], kFirstOfPair},
+                     ChartSeries{FieldCaption(second), rows.columns[1], kSecondOfPair}});
     view_.ShowRecord(1);
 }
 

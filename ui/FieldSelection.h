@@ -1,8 +1,5 @@
 #pragma once
 
-#include <optional>
-#include <utility>
-
 class FieldGrid;
 class QCheckBox;
 class QGroupBox;
@@ -10,9 +7,6 @@ class RecordScrollBar;
 class RecordView;
 class Telemetry;
 class TelemetryChart;
-
-// The fixed pairs of related fields charted together (first field = first series).
-std::optional<std::pair<int, int>> PairChartFields(int field);
 
 // Selecting a field: highlight, frame caption, position, then its chart over all records
 // (or the chart of its pair).

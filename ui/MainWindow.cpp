@@ -89,31 +89,31 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
     buildBottomRow(area);
     buildMenus();
 
-    view_ = std::make_unique<RecordView>(telemetry_, *grid_, *Label3_, *Label4_, *Text2_, *HScroll1_);
-    selection_ = std::make_unique<FieldSelection>(telemetry_, *grid_, *Frame1_, *HScroll1_, *view_,
-                                                  *MSChart1_, *Check1_);
+    view_ = std::make_unique<RecordView>(telemetry_, *grid_, *obcTimeLabel_, *rxTimeLabel_, *positionBox_, *positionBar_);
+    selection_ = std::make_unique<FieldSelection>(telemetry_, *grid_, *chartFrame_, *positionBar_, *view_,
+                                                  *chart_, *barsBox_);
     connect(grid_, &FieldGrid::FieldClicked, this,
             [this](int field, bool pair) { selection_->SelectField(field, pair); });
-    connect(HScroll1_, &QScrollBar::valueChanged, this, [this] { view_->HScroll1_Change(); });
-    connect(Check1_, &QCheckBox::clicked, this, [this] { selection_->Check1_Click(); });
+    connect(positionBar_, &QScrollBar::valueChanged, this, [this] { view_->HScroll1_Change(); });
+    connect(barsBox_, &QCheckBox::clicked, this, [this] { selection_->Check1_Click(); });
 
-    host_ = std::make_unique<WindowSourceHost>(*this, *grid_, *selection_, *view_, *Text4_, *Text2_, log_);
+    host_ = std::make_unique<WindowSourceHost>(*this, *grid_, *selection_, *view_, *statusLine_, *positionBox_, log_);
     batch_ = std::make_unique<ImportBatch>(telemetry_, *host_);
     chooseFiles_ = [this](ImportFormat format) { return ChooseImportFiles(this, format); };
     client_ = new KissTcpClient(this);
     live_ = new LiveReception(telemetry_, *host_, *client_, programFolder_, Clock::System(), this);
-    connect(Check5_, &QCheckBox::clicked, this, &MainWindow::Check5_Click);
-    Timer1_ = new QTimer(this);
-    Timer1_->setObjectName(QStringLiteral("Timer1"));
-    Timer1_->setInterval(1000);
-    connect(Timer1_, &QTimer::timeout, this, [this] { Label2_->setText(Winsock_State()); });
+    connect(tcpClientBox_, &QCheckBox::clicked, this, &MainWindow::Check5_Click);
+    connectionTimer_ = new QTimer(this);
+    connectionTimer_->setObjectName(QStringLiteral("Timer1"));
+    connectionTimer_->setInterval(1000);
+    connect(connectionTimer_, &QTimer::timeout, this, [this] { connectionLabel_->setText(Winsock_State()); });
 
     Form_Load(programFolder);
     exports_ = std::make_unique<ExportCommands>(
         telemetry_,
-        ExportCommands::Controls{*grid_, *Label3_, *Label4_, *HScroll1_, *Text4_, *area, *Check1_, *Command1_},
+        ExportCommands::Controls{*grid_, *obcTimeLabel_, *rxTimeLabel_, *statusLine_, *area, *barsBox_, *snapshotButton_},
         imagePath_, [this] { return batch_->ChosenFiles() + QStringList{live_->CaptureLogPath()}; });
-    connect(Command1_, &QPushButton::clicked, this, [this] { exports_->SaveSnapshot(); });
+    connect(snapshotButton_, &QPushButton::clicked, this, [this] { exports_->SaveSnapshot(); });
 
     adjustSize();
     setFixedSize(sizeHint());
@@ -125,41 +125,41 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildTopRow(QWidget* area)
 {
-    Check5_ = place(new QCheckBox(QStringLiteral("TCP client"), area), "Check5", FromTwips(120, 120, 1215, 255));
-    setColours(Check5_, Qt::black, WindowLook::Background);
-    Shape10_ = place(new StateLamp(area), "Shape10", FromTwips(1560, 180, 255, 135));
-    Label2_ = place(NewPlainLabel(area), "Label2", FromTwips(1920, 120, 4215, 255));
-    setColours(Label2_, WindowLook::Grey, WindowLook::Background);
-    Label5_ = place(NewPlainLabel(area), "Label5", FromTwips(6000, 120, 4455, 255));
-    Label5_->setFont(WindowLook::SansFont(8.25, true));
-    Label5_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setColours(Label5_, WindowLook::Blue, WindowLook::Background);
-    Label3_ = place(NewPlainLabel(area), "Label3", FromTwips(3480, 6120, 3135, 255));
-    Label4_ = place(NewPlainLabel(area), "Label4", FromTwips(6720, 6120, 3615, 255));
-    Label4_->setFont(WindowLook::SansFont(8.25, true));
-    Label4_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tcpClientBox_ = place(new QCheckBox(QStringLiteral("TCP client"), area), "Check5", FromTwips(120, 120, 1215, 255));
+    setColours(tcpClientBox_, Qt::black, WindowLook::Background);
+    connectionLamp_ = place(new StateLamp(area), "Shape10", FromTwips(1560, 180, 255, 135));
+    connectionLabel_ = place(NewPlainLabel(area), "Label2", FromTwips(1920, 120, 4215, 255));
+    setColours(connectionLabel_, WindowLook::Grey, WindowLook::Background);
+    addressLabel_ = place(NewPlainLabel(area), "Label5", FromTwips(6000, 120, 4455, 255));
+    addressLabel_->setFont(WindowLook::SansFont(8.25, true));
+    addressLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setColours(addressLabel_, WindowLook::Blue, WindowLook::Background);
+    obcTimeLabel_ = place(NewPlainLabel(area), "Label3", FromTwips(3480, 6120, 3135, 255));
+    rxTimeLabel_ = place(NewPlainLabel(area), "Label4", FromTwips(6720, 6120, 3615, 255));
+    rxTimeLabel_->setFont(WindowLook::SansFont(8.25, true));
+    rxTimeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void MainWindow::buildChartFrame(QWidget* area)
 {
-    Frame1_ = place(new QGroupBox(area), "Frame1", FromTwips(120, 6360, 10335, 4935));
-    Frame1_->setFont(WindowLook::SansFont(9.75, true));
-    setColours(Frame1_, Qt::black, WindowLook::Background);
-    MSChart1_ = place(new TelemetryChart(Frame1_), "MSChart1", FromTwips(120, 240, 10095, 4575));
-    Check1_ = place(new QCheckBox(QStringLiteral("B"), Frame1_), "Check1", FromTwips(9840, 4560, 375, 255));
-    Check1_->setFont(font());
-    Check1_->setChecked(true);
-    Check1_->raise();
+    chartFrame_ = place(new QGroupBox(area), "Frame1", FromTwips(120, 6360, 10335, 4935));
+    chartFrame_->setFont(WindowLook::SansFont(9.75, true));
+    setColours(chartFrame_, Qt::black, WindowLook::Background);
+    chart_ = place(new TelemetryChart(chartFrame_), "MSChart1", FromTwips(120, 240, 10095, 4575));
+    barsBox_ = place(new QCheckBox(QStringLiteral("B"), chartFrame_), "Check1", FromTwips(9840, 4560, 375, 255));
+    barsBox_->setFont(font());
+    barsBox_->setChecked(true);
+    barsBox_->raise();
 }
 
 void MainWindow::buildBottomRow(QWidget* area)
 {
-    Command1_ = place(new QPushButton(QStringLiteral("S"), area), "Command1", FromTwips(120, 11400, 495, 315));
-    Text4_ = statusBox(area, "Text4", FromTwips(720, 11400, 7335, 285), WindowLook::Grey);
-    Text2_ = statusBox(area, "Text2", FromTwips(8040, 11400, 975, 285),
+    snapshotButton_ = place(new QPushButton(QStringLiteral("S"), area), "Command1", FromTwips(120, 11400, 495, 315));
+    statusLine_ = statusBox(area, "Text4", FromTwips(720, 11400, 7335, 285), WindowLook::Grey);
+    positionBox_ = statusBox(area, "Text2", FromTwips(8040, 11400, 975, 285),
                        palette().color(QPalette::WindowText));
-    Text2_->setAlignment(Qt::AlignRight);
-    HScroll1_ = place(new RecordScrollBar(area), "HScroll1", FromTwips(9120, 11400, 1335, 375));
+    positionBox_->setAlignment(Qt::AlignRight);
+    positionBar_ = place(new RecordScrollBar(area), "HScroll1", FromTwips(9120, 11400, 1335, 375));
 }
 
 void MainWindow::buildMenus()
@@ -196,30 +196,30 @@ void MainWindow::Form_Load(const QString& programFolder)
 
     const Settings settings = LoadSettings(programFolder);
     imagePath_ = settings.ImagePath;
-    Label2_->setText(settings.ConnectionLabel);
+    connectionLabel_->setText(settings.ConnectionLabel);
     client_->SetServer(settings.TcpServer, settings.TcpPort);
-    Command1_->setVisible(settings.ScreenshotShown);
-    Text4_->setText(settings.Problems.join(u' '));
+    snapshotButton_->setVisible(settings.ScreenshotShown);
+    statusLine_->setText(settings.Problems.join(u' '));
 
-    Timer1_->start();
+    connectionTimer_->start();
 }
 
 QString MainWindow::Winsock_State()
 {
     const ConnectionLook look = LookOfConnectionState(client_->State());
     if (look.colour)
-        Shape10_->SetFillColor(*look.colour);
+        connectionLamp_->SetFillColor(*look.colour);
     return look.text;
 }
 
 void MainWindow::ShowFrameAddress(const QString& label)
 {
-    Label5_->setText(label);
+    addressLabel_->setText(label);
 }
 
 void MainWindow::RecordCountChanged(int recordCount)
 {
-    HScroll1_->SetMax(recordCount);
+    positionBar_->SetMax(recordCount);
 }
 
 void MainWindow::RunImportBatch(ImportFormat format)
@@ -236,19 +236,19 @@ void MainWindow::Check5_Click(bool ticked)
     if (ticked) {
         clearShownRecord();
         live_->Start();
-        Timer1_->start();
+        connectionTimer_->start();
         log_.Clear();
     } else {
         live_->Stop();
-        Label2_->setText(Winsock_State());
-        Timer1_->stop();
+        connectionLabel_->setText(Winsock_State());
+        connectionTimer_->stop();
     }
 }
 
 void MainWindow::clearShownRecord()
 {
     view_->Clear();
-    Label5_->clear();
+    addressLabel_->clear();
 }
 
 void MainWindow::ShowInfo()

@@ -83,20 +83,20 @@ private:
     QString imagePath_;
     ProcessingLog log_;
 
-    QCheckBox* Check5_ = nullptr;
-    StateLamp* Shape10_ = nullptr;
-    QLabel* Label2_ = nullptr;
-    QLabel* Label5_ = nullptr;
-    QLabel* Label3_ = nullptr;
-    QLabel* Label4_ = nullptr;
-    QGroupBox* Frame1_ = nullptr;
-    TelemetryChart* MSChart1_ = nullptr;
-    QCheckBox* Check1_ = nullptr;
-    QPushButton* Command1_ = nullptr;
-    QLineEdit* Text4_ = nullptr;
-    QLineEdit* Text2_ = nullptr;
-    RecordScrollBar* HScroll1_ = nullptr;
-    QTimer* Timer1_ = nullptr;
+    QCheckBox* tcpClientBox_ = nullptr;
+    StateLamp* connectionLamp_ = nullptr;
+    QLabel* connectionLabel_ = nullptr;
+    QLabel* addressLabel_ = nullptr;
+    QLabel* obcTimeLabel_ = nullptr;
+    QLabel* rxTimeLabel_ = nullptr;
+    QGroupBox* chartFrame_ = nullptr;
+    TelemetryChart* chart_ = nullptr;
+    QCheckBox* barsBox_ = nullptr;
+    QPushButton* snapshotButton_ = nullptr;
+    QLineEdit* statusLine_ = nullptr;
+    QLineEdit* positionBox_ = nullptr;
+    RecordScrollBar* positionBar_ = nullptr;
+    QTimer* connectionTimer_ = nullptr;
 
     FieldGrid* grid_ = nullptr;
     std::unique_ptr<RecordView> view_;

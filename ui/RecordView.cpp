@@ -3,36 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/FieldDisplay.h"
 #include "core/Telemetry.h"
 #include "ui/FieldGrid.h"
 #include "ui/RecordScrollBar.h"
-
-namespace {
-
-// The words of the fields that show a word for a small number; none for other numbers.
-const QString* wordFor(DisplayClass display, double value)
-{
-    static const QString modes[] = {QStringLiteral("SAFE"), QStringLiteral("INIT"),
-                                    QStringLiteral("NOMINAL"), QStringLiteral("RECOVERY")};
-    static const QString switches[] = {QStringLiteral("OFF"), QStringLiteral("ON")};
-    static const QString errors[] = {QStringLiteral("NO"), QStringLiteral("ERROR")};
-    const auto pick = [value](const auto& words) -> const QString* {
-        for (std::size_t i = 0; i < std::size(words); ++i) {
-            if (value == static_cast<double>(i))
-                return &words[i];
-        }
-        return nullptr;
-    };
-    switch (display) {
-    case DisplayClass::Mode: return pick(modes);
-    case DisplayClass::Switch: return pick(switches);
-    case DisplayClass::ErrorFlag: return pick(errors);
-    case DisplayClass::Measurement: break;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 RecordView::RecordView(const Telemetry& telemetry, FieldGrid& grid, QLabel& obcTime,
                        QLabel& rxTime, QLineEdit& position, RecordScrollBar& scrollBar)
@@ -47,17 +21,10 @@ void RecordView::ShowRecord(int n)
         return;
     const TlmRecord& record = telemetry_.Store.Record(n);
 
-    const LocaleText& locale = telemetry_.Locale;
+    // A value without a text of its own leaves the box as it was.
     for (int i = 0; i < FIELD_COUNT; ++i) {
-        const std::optional<double> value = locale.ParseNumber(record.Values[i]);
-        if (!value)
-            continue;
-        const DisplayClass display = FieldTable[i].display;
-        if (display == DisplayClass::Measurement) {
-            grid_.Text1(i)->setText(locale.FixedTwoDecimals(*value));
-        } else if (const QString* word = wordFor(display, *value)) {
-            grid_.Text1(i)->setText(*word);
-        }
+        if (const std::optional<QString> text = FieldDisplayText(i, record.Values[i], telemetry_.Locale))
+            grid_.Text1(i)->setText(*text);
     }
     obcTime_.setText(QStringLiteral("OBC Time: ") + record.ObcTime);
     rxTime_.setText(QStringLiteral("RX Time: ") + record.RxTime);

@@ -52,11 +52,8 @@ TEST(TlmReport, HasTheHeadTheTimesAndOneLinePerField)
     TlmReportView view;
     view.obcTimeLabel = QStringLiteral("OBC Time: 2022-07-08 19:03:44");
     view.rxTimeLabel = QStringLiteral("RX Time: 2022-01-26 19:39:39.123 UTC");
-    for (int i = 0; i < FIELD_COUNT; ++i)
-        view.captions[i] = QStringLiteral("Field %1").arg(i);
     view.values[0] = QStringLiteral("NOMINAL");
     view.values[1] = QStringLiteral("8.05");
-    view.units[1] = QStringLiteral("V");
     const QList<QByteArray> lines = TlmReportText(view).split('\n');
     ASSERT_EQ(lines.size(), 74);
     EXPECT_TRUE(lines.back().isEmpty());
@@ -66,9 +63,9 @@ TEST(TlmReport, HasTheHeadTheTimesAndOneLinePerField)
     EXPECT_EQ(lines[3], "OBC Time: OBC Time: 2022-07-08 19:03:44\r");
     EXPECT_EQ(lines[4], "RXC Time: RX Time: 2022-01-26 19:39:39.123 UTC\r");
     EXPECT_EQ(lines[5], "\r");
-    EXPECT_EQ(lines[6], "Field 0: NOMINAL \r");
-    EXPECT_EQ(lines[7], "Field 1: 8.05 V\r");
-    EXPECT_EQ(lines[72], "Field 66:  \r");
+    EXPECT_EQ(lines[6], "Operation Mode: NOMINAL \r");
+    EXPECT_EQ(lines[7], "Battery Volt: 8.05 V\r");
+    EXPECT_EQ(lines[72], "Error APS:  \r");
 }
 
 } // namespace
