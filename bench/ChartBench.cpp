@@ -6,25 +6,12 @@
 #include <QEvent>
 #include <QTime>
 
+#include "bench/PaintCounter.h"
 #include "ui/TelemetryChart.h"
 
 namespace {
 
 constexpr int kRows = 1000;
-
-// Counts the paint events of the chart's drawing surface.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // A full store as a live pass leaves it: one record every 30 s, values that wander.
 struct Rows {

@@ -12,6 +12,7 @@
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
 #include "core/Telemetry.h"
+#include "sources/ImportBatch.h"
 #include "sources/KissFileImport.h"
 #include "sources/SatnogsImport.h"
 
@@ -61,9 +62,7 @@ bool isAnInput(const QString& output, const QStringList& inputs)
 
 bool isSatnogsExport(InputFormat format, const QString& path)
 {
-    if (format == InputFormat::Auto)
-        return QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
-    return format == InputFormat::Satnogs;
+    return format == InputFormat::Satnogs || (format == InputFormat::Auto && HasSatnogsName(path));
 }
 
 // One telemetry state for the whole run, so a file's first frames carry the reception

@@ -39,6 +39,11 @@ private:
 
 } // namespace
 
+bool HasSatnogsName(const QString& path)
+{
+    return path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+}
+
 ImportBatch::ImportBatch(Telemetry& telemetry, FrameSourceHost& host)
     : telemetry_(telemetry), host_(host)
 {
@@ -61,12 +66,12 @@ void ImportBatch::Run(ImportFormat format, const std::optional<QStringList>& cho
         telemetry_.CurrentPath = path;
         batch.SetStatus(path);
         QString unreadable;
-        if (format == ImportFormat::Kiss) {
+        if (format == ImportFormat::Satnogs || (format == ImportFormat::ByName && HasSatnogsName(path))) {
+            unreadable = ImportSatnogsCsv(path, telemetry_, batch);
+        } else {
             if (!batch.Yield())
                 return;
             unreadable = ImportKissFile(path, telemetry_, batch);
-        } else {
-            unreadable = ImportSatnogsCsv(path, telemetry_, batch);
         }
         if (!batch.IsCurrent())
             return;

@@ -7,7 +7,11 @@
 class FrameSourceHost;
 class Telemetry;
 
-enum class ImportFormat { Kiss, Satnogs };
+// The importer for every file of a batch: KISS, SatNOGS, or by the file's name (files
+// named *.csv, in any letter case, are SatNOGS exports, all others KISS logs).
+enum class ImportFormat { Kiss, Satnogs, ByName };
+
+bool HasSatnogsName(const QString& path);
 
 // Imports the chosen files one after the other in alphabetical order (letter case
 // ignored). A cancelled choice imports the last confirmed choice of either format again,

@@ -2,11 +2,9 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
 
 #include "core/Telemetry.h"
+#include "ui/ChartTip.h"
 #include "ui/FieldGrid.h"
 #include "ui/RecordScrollBar.h"
 #include "ui/RecordView.h"
@@ -82,6 +80,7 @@ void FieldSelection::PlotField(int field)
     chart_.SetKind(barsBox_.isChecked() ? ChartKind::Bars : ChartKind::Lines);
     Rows rows = gatherRows(telemetry_, {field});
     chart_.ShowRows(rows.labels, {ChartSeries{FieldCaption(field), rows.columns[0], {}}});
+    chartedFields_ = {field};
     view_.ShowRecord(1);
 }
 
@@ -91,6 +90,7 @@ void FieldSelection::PlotFieldPair(int first, int second)
     chart_.ShowRows(rows.labels,
                     {ChartSeries{FieldCaption(first), rows.columns[0], kFirstOfPair},
                      ChartSeries{FieldCaption(second), rows.columns[1], kSecondOfPair}});
+    chartedFields_ = {first, second};
     view_.ShowRecord(1);
 }
 
@@ -102,4 +102,9 @@ void FieldSelection::Check1_Click()
 int FieldSelection::SelectedField() const
 {
     return telemetry_.SelectedField;
+}
+
+QString FieldSelection::DescribeRow(int row) const
+{
+    return ChartTipText(telemetry_, row + 1, chartedFields_);
 }

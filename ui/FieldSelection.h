@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
 class FieldGrid;
 class QCheckBox;
 class QGroupBox;
@@ -21,6 +24,8 @@ public:
     // The bar/line box changed: the one-field chart of the selected field, nothing else.
     void Check1_Click();
     int SelectedField() const;
+    // The chart tip for a row of the chart on show.
+    QString DescribeRow(int row) const;
 
 private:
     Telemetry& telemetry_;
@@ -30,4 +35,5 @@ private:
     RecordView& view_;
     TelemetryChart& chart_;
     QCheckBox& barsBox_;
+    QList<int> chartedFields_;
 };

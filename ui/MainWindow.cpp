@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +96,7 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
     view_ = std::make_unique<RecordView>(telemetry_, *grid_, *obcTimeLabel_, *rxTimeLabel_, *positionBox_, *positionBar_);
     selection_ = std::make_unique<FieldSelection>(telemetry_, *grid_, *chartFrame_, *positionBar_, *view_,
                                                   *chart_, *barsBox_);
+    connectChart();
     connect(grid_, &FieldGrid::FieldClicked, this,
             [this](int field, bool pair) { selection_->SelectField(field, pair); });
     connect(positionBar_, &QScrollBar::valueChanged, this, [this] { view_->HScroll1_Change(); });
@@ -114,6 +119,11 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
         ExportCommands::Controls{*grid_, *obcTimeLabel_, *rxTimeLabel_, *statusLine_, *area, *barsBox_, *snapshotButton_},
         imagePath_, [this] { return batch_->ChosenFiles() + QStringList{live_->CaptureLogPath()}; });
     connect(snapshotButton_, &QPushButton::clicked, this, [this] { exports_->SaveSnapshot(); });
+
+    // Files dropped anywhere on the window reach it: no box takes them as text.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setAcceptDrops(false);
+    setAcceptDrops(true);
 
     adjustSize();
     setFixedSize(sizeHint());
@@ -167,21 +177,26 @@ void MainWindow::buildMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("MnuFile"));
     QAction* openKiss = file->addAction(QStringLiteral("Open KISS File"));
+    openKiss->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     openKiss->setObjectName(QStringLiteral("MnuOpenKISSFile"));
     connect(openKiss, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Kiss); });
     QAction* openSatnogs = file->addAction(QStringLiteral("Open SatNOGS CSV"));
+    openSatnogs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     openSatnogs->setObjectName(QStringLiteral("MnuOpenServerLog"));
     connect(openSatnogs, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Satnogs); });
     QAction* exit = file->addAction(QStringLiteral("Exit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     exit->setObjectName(QStringLiteral("MenuFileExit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* tlm = menuBar()->addMenu(QStringLiteral("TLM File"));
     tlm->setObjectName(QStringLiteral("MnuSettings"));
     QAction* writeCsv = tlm->addAction(QStringLiteral("Write CSV File"));
+    writeCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     writeCsv->setObjectName(QStringLiteral("WriteCSVFile"));
     connect(writeCsv, &QAction::triggered, this, [this] { exports_->WriteCSVFile(); });
     QAction* writeTlm = tlm->addAction(QStringLiteral("Write TLM File"));
+    writeTlm->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     writeTlm->setObjectName(QStringLiteral("WriteTLMFile"));
     connect(writeTlm, &QAction::triggered, this, [this] { exports_->WriteTLMFile(); });
 
@@ -224,11 +239,72 @@ void MainWindow::RecordCountChanged(int recordCount)
 
 void MainWindow::RunImportBatch(ImportFormat format)
 {
+    startImport(format, chooseFiles_(format));
+}
+
+void MainWindow::ImportDropped(const QStringList& paths)
+{
+    QStringList files;
+    for (const QString& path : paths) {
+        if (!QFileInfo(path).isDir())
+            files << path;
+    }
+    if (std::none_of(files.begin(), files.end(), [](const QString& file) { return QFileInfo(file).isReadable(); })) {
+        statusLine_->setText(QStringLiteral("Nothing to import: drop KISS logs or SatNOGS exports, not folders"));
+        return;
+    }
+    startImport(ImportFormat::ByName, files);
+}
+
+// The store is emptied before the choice, whatever the user chooses (a cancelled dialog
+// imports the last choice again).
+void MainWindow::startImport(ImportFormat format, const std::optional<QStringList>& chosen)
+{
     InitFieldLabels(*grid_);
     clearShownRecord();
     telemetry_.Store.ClearRecords();
     log_.Clear();
-    batch_->Run(format, chooseFiles_(format));
+    batch_->Run(format, chosen);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    event->acceptProposedAction();
+    ImportDropped(paths);
+}
+
+void MainWindow::connectChart()
+{
+    chart_->SetRowDescription([this](int row) { return selection_->DescribeRow(row); });
+    connect(chart_, &TelemetryChart::RowClicked, this, [this](int row) { showRecordAt(row + 1); });
+    connect(chart_, &TelemetryChart::RecordStepRequested, this,
+            [this](int step) { showRecordAt(positionBar_->value() + step); });
+    connect(chart_, &TelemetryChart::RecordEndRequested, this,
+            [this](bool last) { showRecordAt(last ? telemetry_.Store.RecordCount() : 1); });
+}
+
+void MainWindow::showRecordAt(int n)
+{
+    const int count = telemetry_.Store.RecordCount();
+    if (count == 0)
+        return;
+    n = std::clamp(n, 1, count);
+    if (positionBar_->value() == n)
+        view_->HScroll1_Change();
+    else
+        positionBar_->setValue(n);
 }
 
 void MainWindow::Check5_Click(bool ticked)
@@ -249,6 +325,7 @@ void MainWindow::clearShownRecord()
 {
     view_->Clear();
     addressLabel_->clear();
+    chart_->ShowAllRows();
 }
 
 void MainWindow::ShowInfo()

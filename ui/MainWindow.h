@@ -53,6 +53,9 @@ public:
     void SetFileChooser(FileChooser chooser) { chooseFiles_ = std::move(chooser); }
     // "Open KISS File" / "Open SatNOGS CSV": empty the store, choose, import.
     void RunImportBatch(ImportFormat format);
+    // Files dropped on the window: imported like a choice in the dialog, each file by its
+    // name's reader. Folders and unreadable files alone change nothing and say so.
+    void ImportDropped(const QStringList& paths);
 
     FieldGrid& Grid() { return *grid_; }
     RecordView& View() { return *view_; }
@@ -66,6 +69,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildTopRow(QWidget* area);
@@ -77,6 +82,10 @@ private:
     void Check5_Click(bool ticked);
     // The store is emptied: nothing of an earlier record stays on show.
     void clearShownRecord();
+    void startImport(ImportFormat format, const std::optional<QStringList>& chosen);
+    // Record n as if the scroll bar had been moved there, within the stored records.
+    void showRecordAt(int n);
+    void connectChart();
 
     Telemetry telemetry_;
     QString programFolder_;

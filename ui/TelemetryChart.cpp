@@ -4,38 +4,38 @@
 #include <cmath>
 #include <limits>
 
+#include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLegend>
-#include <QLineF>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
-#include <QPointF>
 #include <QValueAxis>
+#include <QWheelEvent>
 #include <QtMath>
+
+#include "ui/PlainLabel.h"
 
 namespace {
 
-// Up to this many rows the category axis places its labels by itself.
-constexpr int kAutomaticRows = 100;
-// Above that, about this many labels across the axis.
-constexpr int kLabelsAcross = 50;
-
-constexpr qreal kBarPenWidth = 1.0;
+constexpr qreal BAR_PEN_WIDTH = 1.0;
 // The old chart control drew lines with a pen of width 30, well thicker than its bar
 // outlines; Qt Charts' own lines are 2 pixels wide.
-constexpr qreal kLinePenWidth = 3.0;
-
-// The bars of one row take half of its width, as Qt Charts' bars do.
-constexpr qreal kBarWidth = 0.5;
+constexpr qreal LINE_PEN_WIDTH = 3.0;
 
 // The widest row label, a time of day.
-const QString kWidestLabel = QStringLiteral("00:00:00");
-// Ticks below the plot area are this long, as Qt Charts draws its own.
-constexpr qreal kTickLength = 4;
+const QString WIDEST_LABEL = QStringLiteral("00:00:00");
+
+// One notch of the wheel, or one key press, shows this share of the rows.
+constexpr double ZOOM_IN_STEP = 0.8;
+// The tip stands this far right of and below the pointer.
+constexpr int TIP_OFFSET = 16;
 
 // The colours the chart theme gives its series in turn (five before they repeat), read
 // from series it decorated.
@@ -55,56 +55,29 @@ QList<QColor> themeColours(QChart& chart)
     return colours;
 }
 
-// The value axis ends on round numbers with about five ticks. Worked out here rather than
-// by QValueAxis::applyNiceNumbers, so that the axis range is set once per chart: every
-// change of it lays the axis out again.
-struct NiceScale {
-    qreal low;
-    qreal high;
-    int ticks;
-};
-
-qreal niceNumber(qreal x, bool round)
+QLabel* newTip(QWidget* parent)
 {
-    const qreal power = std::pow(10.0, std::floor(std::log10(x)));
-    const qreal fraction = x / power;
-    qreal nice = 10;
-    if (round)
-        nice = fraction < 1.5 ? 1 : fraction < 3 ? 2 : fraction < 7 ? 5 : 10;
-    else
-        nice = fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10;
-    return nice * power;
-}
-
-NiceScale niceScale(qreal low, qreal high)
-{
-    if (low == high) {
-        low -= 1;
-        high += 1;
-    }
-    const qreal step = niceNumber(niceNumber(high - low, false) / 4, true);
-    const qreal niceLow = std::floor(low / step) * step;
-    const qreal niceHigh = std::ceil(high / step) * step;
-    return {niceLow, niceHigh, static_cast<int>(std::lround((niceHigh - niceLow) / step)) + 1};
+    QLabel* tip = NewPlainLabel(parent);
+    tip->setObjectName(QStringLiteral("ChartTip"));
+    tip->setFrameShape(QFrame::Box);
+    tip->setMargin(3);
+    tip->setForegroundRole(QPalette::ToolTipText);
+    tip->setBackgroundRole(QPalette::ToolTipBase);
+    tip->setAutoFillBackground(true);
+    tip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tip->hide();
+    return tip;
 }
 
 } // namespace
 
-int CategoryLabelStep(int rows)
-{
-    if (rows <= kAutomaticRows)
-        return 0;
-    const int whole = rows / kLabelsAcross;
-    const int rest = rows % kLabelsAcross;
-    const bool up = 2 * rest > kLabelsAcross || (2 * rest == kLabelsAcross && whole % 2 == 1);
-    return up ? whole + 1 : whole;
-}
-
 TelemetryChart::TelemetryChart(QWidget* parent)
     : QChartView(parent), chart_(chart()), rowAxis_(new QValueAxis(chart_)),
-      valueAxis_(new QValueAxis(chart_)), bars_(new QBarSeries(this))
+      valueAxis_(new QValueAxis(chart_)), bars_(new QBarSeries(this)), tip_(newTip(this))
 {
     setToolTip(QStringLiteral("graphical value"));
+    setFocusPolicy(Qt::ClickFocus);
+    viewport()->setMouseTracking(true);
     // Every chart changes the whole picture: one repaint costs less than collecting the
     // changed areas.
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
@@ -126,6 +99,7 @@ void TelemetryChart::ShowRows(const QStringList& rowLabels, const QList<ChartSer
 {
     rowLabels_ = rowLabels;
     series_ = series;
+    window_.SetTotal(RowCount());
     showData();
 }
 
@@ -137,22 +111,31 @@ void TelemetryChart::SetKind(ChartKind kind)
     showData();
 }
 
+void TelemetryChart::ShowAllRows()
+{
+    if (window_.ShowsAll())
+        return;
+    window_.ShowAll();
+    showView();
+}
+
 void TelemetryChart::showData()
 {
-    labelStep_ = CategoryLabelStep(RowCount());
     if (kind_ == ChartKind::Bars)
         showBars();
     else
         showLines();
-    rowAxis_->setRange(-0.5, std::max(RowCount(), 1) - 0.5);
+    showView();
+}
+
+// The rows in view: their labels and ticks, the row axis and the value axis that fits them.
+void TelemetryChart::showView()
+{
+    labelStep_ = CategoryLabelStep(window_.Count());
+    rowAxis_->setRange(window_.First() - 0.5, std::max(window_.Last(), window_.First()) + 0.5);
     showValueRange();
     // The bars and row labels are drawn over the scene, which need not have changed.
     viewport()->update();
-}
-
-QList<qreal> TelemetryChart::valuesOnShow(int index) const
-{
-    return series_[index].values.mid(0, RowCount());
 }
 
 QColor TelemetryChart::seriesColour(int index) const
@@ -193,7 +176,7 @@ void TelemetryChart::showBars()
     for (int i = 0; i < sets.size(); ++i) {
         sets[i]->setLabel(series_[i].name);
         sets[i]->setBrush(seriesColour(i));
-        sets[i]->setPen(QPen(seriesColour(i), kBarPenWidth));
+        sets[i]->setPen(QPen(seriesColour(i), BAR_PEN_WIDTH));
     }
 }
 
@@ -211,15 +194,15 @@ void TelemetryChart::showLines()
     }
 
     for (int i = 0; i < lines_.size(); ++i) {
-        const QList<qreal> values = valuesOnShow(i);
+        const QList<qreal>& values = series_[i].values;
         QList<QPointF> points;
-        points.reserve(values.size());
-        for (int row = 0; row < values.size(); ++row)
+        points.reserve(RowCount());
+        for (int row = 0; row < RowCount() && row < values.size(); ++row)
             points.append(QPointF(row, values[row]));
         QLineSeries* line = lines_[i];
         line->replace(points);
         line->setName(series_[i].name);
-        line->setPen(QPen(seriesColour(i), kLinePenWidth));
+        line->setPen(QPen(seriesColour(i), LINE_PEN_WIDTH));
     }
 }
 
@@ -230,8 +213,10 @@ void TelemetryChart::showValueRange()
     qreal low = bars ? 0 : std::numeric_limits<qreal>::max();
     qreal high = bars ? 0 : std::numeric_limits<qreal>::lowest();
     bool any = false;
-    for (int i = 0; i < series_.size(); ++i) {
-        for (const qreal value : valuesOnShow(i)) {
+    for (const ChartSeries& series : series_) {
+        const int last = std::min(window_.Last(), static_cast<int>(series.values.size()) - 1);
+        for (int row = window_.First(); row <= last; ++row) {
+            const qreal value = series.values[row];
             if (std::isfinite(value)) {
                 low = std::min(low, value);
                 high = std::max(high, value);
@@ -239,23 +224,28 @@ void TelemetryChart::showValueRange()
             }
         }
     }
-    const NiceScale scale = any ? niceScale(low, high) : NiceScale{0, 1, 5};
+    const NiceScale scale = any ? NiceScaleFor(low, high) : NiceScale{0, 1, 5};
     valueAxis_->setRange(scale.low, scale.high);
     valueAxis_->setTickCount(scale.ticks);
+}
+
+std::pair<qreal, qreal> TelemetryChart::ValueRange() const
+{
+    return {valueAxis_->min(), valueAxis_->max()};
 }
 
 qreal TelemetryChart::PenWidth() const
 {
     if (kind_ == ChartKind::Bars)
-        return bars_->count() > 0 ? bars_->barSets().constFirst()->pen().widthF() : kBarPenWidth;
-    return lines_.isEmpty() ? kLinePenWidth : lines_.constFirst()->pen().widthF();
+        return bars_->count() > 0 ? bars_->barSets().constFirst()->pen().widthF() : BAR_PEN_WIDTH;
+    return lines_.isEmpty() ? LINE_PEN_WIDTH : lines_.constFirst()->pen().widthF();
 }
 
 void TelemetryChart::keepRoomForRowLabels()
 {
     const QFontMetricsF metrics(valueAxis_->labelsFont());
     QFont room = rowAxis_->titleFont();
-    room.setPixelSize(qCeil(metrics.horizontalAdvance(kWidestLabel)));
+    room.setPixelSize(qCeil(metrics.horizontalAdvance(WIDEST_LABEL)));
     rowAxis_->setTitleFont(room);
     rowAxis_->setTitleBrush(Qt::transparent);
     rowAxis_->setTitleText(QStringLiteral(" "));
@@ -265,7 +255,8 @@ QList<int> TelemetryChart::labelledRows() const
 {
     QList<int> rows;
     const int step = std::max(labelStep_, 1);
-    for (int row = 0; row < RowCount(); row += step)
+    const int first = (window_.First() + step - 1) / step * step;
+    for (int row = first; row <= window_.Last(); row += step)
         rows.append(row);
     return rows;
 }
@@ -278,78 +269,24 @@ QStringList TelemetryChart::ShownLabels() const
     return labels;
 }
 
+PlotMapping TelemetryChart::mapping() const
+{
+    return {chart_->mapRectToScene(chart_->plotArea()), rowAxis_->min(), rowAxis_->max(),
+            valueAxis_->min(), valueAxis_->max()};
+}
+
 void TelemetryChart::drawForeground(QPainter* painter, const QRectF& rect)
 {
     QChartView::drawForeground(painter, rect);
-    const QRectF plot = chart_->mapRectToScene(chart_->plotArea());
-    painter->save();
-    if (kind_ == ChartKind::Bars)
-        drawBars(painter, plot);
-    drawRowAxis(painter, plot);
-    painter->restore();
-}
-
-QPointF TelemetryChart::onPlot(const QRectF& plot, qreal x, qreal y) const
-{
-    const qreal across = (x - rowAxis_->min()) / (rowAxis_->max() - rowAxis_->min());
-    const qreal up = (y - valueAxis_->min()) / (valueAxis_->max() - valueAxis_->min());
-    return {plot.left() + across * plot.width(), plot.bottom() - up * plot.height()};
-}
-
-// The bars of a row stand side by side in the middle half of its width, as Qt Charts
-// places them, in the pen and brush of their bar set; bars of zero are left out, as Qt
-// Charts leaves them out.
-void TelemetryChart::drawBars(QPainter* painter, const QRectF& plot) const
-{
-    const QList<QBarSet*> sets = bars_->barSets();
-    if (sets.isEmpty())
-        return;
-    const qreal width = kBarWidth / static_cast<qreal>(sets.size());
-    painter->setClipRect(plot);
-    QList<QRectF> bars;
-    for (int i = 0; i < sets.size(); ++i) {
-        bars.clear();
-        const QList<qreal> values = valuesOnShow(i);
-        for (int row = 0; row < values.size(); ++row) {
-            if (values[row] == 0 || !std::isfinite(values[row]))
-                continue;
-            const qreal left = row - kBarWidth / 2 + i * width;
-            bars.append(QRectF(onPlot(plot, left, values[row]), onPlot(plot, left + width, 0))
-                            .normalized());
-        }
-        painter->setPen(sets[i]->pen());
-        painter->setBrush(sets[i]->brush());
-        painter->drawRects(bars.constData(), static_cast<int>(bars.size()));
+    const PlotMapping plot = mapping();
+    if (kind_ == ChartKind::Bars) {
+        QList<BarsToDraw> bars;
+        const QList<QBarSet*> sets = bars_->barSets();
+        for (int i = 0; i < sets.size(); ++i)
+            bars.append({&series_[i].values, sets[i]->pen(), sets[i]->brush().color()});
+        DrawBars(*painter, plot, bars, window_.First(), window_.Last());
     }
-    painter->setClipping(false);
-}
-
-// Ticks, and upright labels in the room the axis title keeps below the plot.
-void TelemetryChart::drawRowAxis(QPainter* painter, const QRectF& plot) const
-{
-    const QFont font = valueAxis_->labelsFont();
-    const QFontMetricsF metrics(font);
-    // Upright digits need their cap height across; where labels stand closer (only with
-    // the automatic scale), some are left out.
-    const qreal across = metrics.capHeight() + 2;
-    painter->setFont(font);
-    painter->setPen(valueAxis_->labelsColor());
-    qreal lastLabelX = -std::numeric_limits<qreal>::max();
-    for (const int row : labelledRows()) {
-        const qreal x = onPlot(plot, row, 0).x();
-        painter->drawLine(QLineF(x, plot.bottom(), x, plot.bottom() + kTickLength));
-        if (x - lastLabelX < across)
-            continue;
-        lastLabelX = x;
-        const QString& text = rowLabels_[row];
-        const qreal length = metrics.horizontalAdvance(text);
-        painter->save();
-        painter->translate(x, plot.bottom() + kTickLength + 1);
-        painter->rotate(-90);
-        painter->drawText(QRectF(-length, -metrics.height() / 2, length, metrics.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, text);
-        painter->restore();
-    }
+    DrawRowAxis(*painter, plot, labelledRows(), rowLabels_, valueAxis_->labelsFont(), valueAxis_->labelsColor());
 }
 
 QList<ChartSeries> TelemetryChart::Series() const
@@ -357,7 +294,7 @@ QList<ChartSeries> TelemetryChart::Series() const
     QList<ChartSeries> shown;
     const QList<QBarSet*> sets = bars_->chart() ? bars_->barSets() : QList<QBarSet*>();
     for (int i = 0; i < sets.size(); ++i)
-        shown.append({sets[i]->label(), valuesOnShow(i), sets[i]->brush().color()});
+        shown.append({sets[i]->label(), series_[i].values.mid(0, RowCount()), sets[i]->brush().color()});
     for (const QLineSeries* line : lines_) {
         QList<qreal> values;
         for (const QPointF& point : line->points())
@@ -365,4 +302,146 @@ QList<ChartSeries> TelemetryChart::Series() const
         shown.append({line->name(), values, line->pen().color()});
     }
     return shown;
+}
+
+std::optional<int> TelemetryChart::rowAt(QPointF position) const
+{
+    const PlotMapping plot = mapping();
+    const QPointF inScene = mapToScene(position.toPoint());
+    if (window_.Count() == 0 || !plot.plot.contains(inScene))
+        return std::nullopt;
+    const int row = static_cast<int>(std::lround(plot.RowAt(inScene.x())));
+    return std::clamp(row, window_.First(), window_.Last());
+}
+
+void TelemetryChart::zoom(double factor, double anchor)
+{
+    const int first = window_.First();
+    const int count = window_.Count();
+    window_.Zoom(factor, anchor);
+    if (window_.First() != first || window_.Count() != count)
+        showView();
+}
+
+// Over the data the tip tells more than the chart's tool tip.
+bool TelemetryChart::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && tip_->isVisible())
+        return true;
+    return QChartView::event(event);
+}
+
+void TelemetryChart::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rowAt(event->position())) {
+        pressedAt_ = event->position();
+        firstAtPress_ = window_.First();
+        dragging_ = false;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void TelemetryChart::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressedAt_) {
+        showTip(event->position());
+    } else {
+        const qreal moved = pressedAt_->x() - event->position().x();
+        if (!dragging_ && std::abs(moved) >= QApplication::startDragDistance()) {
+            dragging_ = true;
+            hideTip();
+        }
+        if (dragging_ && window_.Count() > 0) {
+            const qreal pixelsPerRow = mapping().plot.width() / window_.Count();
+            const int first = window_.First();
+            window_.MoveTo(firstAtPress_ + static_cast<int>(std::lround(moved / pixelsPerRow)));
+            if (window_.First() != first)
+                showView();
+        }
+    }
+    QChartView::mouseMoveEvent(event);
+}
+
+void TelemetryChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && pressedAt_) {
+        const bool click = !dragging_;
+        const std::optional<int> row = rowAt(*pressedAt_);
+        pressedAt_.reset();
+        dragging_ = false;
+        if (click && row)
+            emit RowClicked(*row);
+    }
+    QChartView::mouseReleaseEvent(event);
+}
+
+void TelemetryChart::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    ShowAllRows();
+    QChartView::mouseDoubleClickEvent(event);
+}
+
+void TelemetryChart::wheelEvent(QWheelEvent* event)
+{
+    const QPointF inScene = mapToScene(event->position().toPoint());
+    if (window_.Count() == 0 || !mapping().plot.contains(inScene) || event->angleDelta().y() == 0) {
+        QChartView::wheelEvent(event);
+        return;
+    }
+    // Forward, away from the user, zooms in.
+    zoom(std::pow(ZOOM_IN_STEP, event->angleDelta().y() / 120.0), mapping().RowAt(inScene.x()));
+    showTip(event->position());
+    event->accept();
+}
+
+void TelemetryChart::keyPressEvent(QKeyEvent* event)
+{
+    const double middle = (window_.First() + window_.Last()) / 2.0;
+    switch (event->key()) {
+    case Qt::Key_Left: emit RecordStepRequested(-1); break;
+    case Qt::Key_Right: emit RecordStepRequested(1); break;
+    case Qt::Key_Home: emit RecordEndRequested(false); break;
+    case Qt::Key_End: emit RecordEndRequested(true); break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: zoom(ZOOM_IN_STEP, middle); break;
+    case Qt::Key_Minus: zoom(1 / ZOOM_IN_STEP, middle); break;
+    case Qt::Key_Escape: ShowAllRows(); break;
+    default: QChartView::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void TelemetryChart::leaveEvent(QEvent* event)
+{
+    hideTip();
+    QChartView::leaveEvent(event);
+}
+
+void TelemetryChart::showTip(QPointF position)
+{
+    const std::optional<int> row = rowAt(position);
+    if (!row || !describe_) {
+        hideTip();
+        return;
+    }
+    const QString text = describe_(*row);
+    if (text != tip_->text()) {
+        tip_->setText(text);
+        tip_->adjustSize();
+    }
+    const QPoint pointer = viewport()->mapTo(this, position.toPoint());
+    QPoint place = pointer + QPoint(TIP_OFFSET, TIP_OFFSET);
+    // Kept inside the chart: to the pointer's left or above it where there is no room.
+    if (place.x() + tip_->width() > width())
+        place.setX(pointer.x() - TIP_OFFSET - tip_->width());
+    if (place.y() + tip_->height() > height())
+        place.setY(pointer.y() - TIP_OFFSET - tip_->height());
+    tip_->move(place);
+    tip_->show();
+    tip_->raise();
+}
+
+void TelemetryChart::hideTip()
+{
+    tip_->hide();
 }

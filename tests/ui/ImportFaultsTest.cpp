@@ -15,17 +15,6 @@ namespace {
 
 class ImportFaults : public ::testing::Test {
 protected:
-    QStringList obcTimes() const
-    {
-        QStringList times;
-        const TlmStore& store = f.window->State().Store;
-        for (int n = 1; n <= store.RecordCount(); ++n)
-            times << store.Record(n).ObcTime;
-        return times;
-    }
-
-    QString status() const { return f.child<QLineEdit>("Text4")->text(); }
-
     WindowFixture f;
 };
 
@@ -51,10 +40,10 @@ TEST_F(ImportFaults, AFileRemovedOrEmptyIsPassedOverAndTheBatchGoesOn)
         });
         f.window->RunImportBatch(c.format);
 
-        EXPECT_EQ(obcTimes(), (QStringList{runObcTime(4), runObcTime(5)}));
+        EXPECT_EQ(f.obcTimes(), (QStringList{runObcTime(4), runObcTime(5)}));
         EXPECT_EQ(f.window->State().CurrentPath, good);
-        EXPECT_TRUE(status().startsWith(QStringLiteral("could not read ") + gone + QStringLiteral(": ")))
-            << status().toStdString();
+        EXPECT_TRUE(f.status().startsWith(QStringLiteral("could not read ") + gone + QStringLiteral(": ")))
+            << f.status().toStdString();
     }
 }
 
@@ -65,16 +54,16 @@ TEST_F(ImportFaults, ANameWithBlanksAndUmlautsNamesEveryOutputBesideIt)
     f.window->SetFileChooser([&](ImportFormat) { return std::optional<QStringList>(QStringList{input}); });
     f.window->show();
     f.window->RunImportBatch(ImportFormat::Kiss);
-    ASSERT_EQ(obcTimes(), (QStringList{runObcTime(1), runObcTime(2)}));
+    ASSERT_EQ(f.obcTimes(), (QStringList{runObcTime(1), runObcTime(2)}));
 
     const QString base = f.folder.filePath(QStringLiteral("Pass über Köln 1"));
     ExportCommands& exports = f.window->Exports();
     exports.WriteCSVFile();
-    EXPECT_EQ(status(), base + QStringLiteral(".csv has been written"));
+    EXPECT_EQ(f.status(), base + QStringLiteral(".csv has been written"));
     exports.WriteTLMFile();
-    EXPECT_EQ(status(), base + QStringLiteral(".tlm has been written"));
+    EXPECT_EQ(f.status(), base + QStringLiteral(".tlm has been written"));
     exports.SaveSnapshot();
-    EXPECT_EQ(status(), base + QStringLiteral(".png converted and saved"));
+    EXPECT_EQ(f.status(), base + QStringLiteral(".png converted and saved"));
 
     EXPECT_EQ(QDir(f.folder.path()).entryList(QDir::Files, QDir::Name),
               (QStringList{"Pass über Köln 1.csv", "Pass über Köln 1.kss", "Pass über Köln 1.png",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "core/BeaconDecoder.h"
@@ -39,6 +40,18 @@ public:
             ADD_FAILURE() << "cannot write " << path.toStdString();
         return path;
     }
+
+    // The on-board clock times of the stored records, in store order.
+    QStringList obcTimes() const
+    {
+        QStringList times;
+        const TlmStore& store = window->State().Store;
+        for (int n = 1; n <= store.RecordCount(); ++n)
+            times << store.Record(n).ObcTime;
+        return times;
+    }
+
+    QString status() const { return child<QLineEdit>(QStringLiteral("Text4"))->text(); }
 
     // Decodes a beacon into the window's store with the window listening, as a source would.
     void decode(const Beacon& beacon, const QString& rxTime = {})

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QStringList>
+
+class QPainter;
+
+// Where rows (row r at x = r) and values land on the plot area, and back.
+struct PlotMapping {
+    QRectF plot;
+    qreal rowMin = 0;
+    qreal rowMax = 1;
+    qreal valueMin = 0;
+    qreal valueMax = 1;
+
+    QPointF At(qreal row, qreal value) const;
+    // The row position (fractions between rows) under a horizontal position.
+    qreal RowAt(qreal x) const;
+};
+
+// One series' bars: its values by row, in its pen and brush.
+struct BarsToDraw {
+    const QList<qreal>* values;
+    QPen pen;
+    QColor brush;
+};
+
+// The bars of the rows first..last; the bars of a row stand side by side in the middle
+// half of its width, as Qt Charts places them. Bars of zero are left out, as Qt Charts
+// leaves them out.
+void DrawBars(QPainter& painter, const PlotMapping& mapping, const QList<BarsToDraw>& series, int first, int last);
+
+// Ticks below the plot at `rows`, and their labels upright in the room below them; where
+// labels stand closer than the digits are wide, some are left out.
+void DrawRowAxis(QPainter& painter, const PlotMapping& mapping, const QList<int>& rows,
+                 const QStringList& labels, const QFont& font, const QColor& colour);
