@@ -1,5 +1,7 @@
 #include "config/Settings.h"
 
+#include "config/ProgramPlaces.h"
+
 #include <algorithm>
 
 #include <QFile>
@@ -74,23 +76,22 @@ void applyLine(Reading& reading, QStringView line)
     }
 }
 
-// UTF-8, as editors write it today, without a byte-order mark; a file that is not valid
-// UTF-8 is an older one in Latin-1.
-QString decodedText(const QByteArray& content)
+} // namespace
+
+// UTF-8, as editors write it today; a file that is not valid UTF-8 is an older one in Latin-1.
+QString ConfIniText(const QByteArray& content)
 {
     QStringDecoder utf8(QStringConverter::Utf8);
     const QString text = utf8(content);
     return utf8.hasError() ? QString::fromLatin1(content) : text;
 }
 
-} // namespace
-
-Settings ParseSettings(const QByteArray& content, const QString& programFolder)
+Settings ParseSettings(const QByteArray& content, const QString& defaultImagePath)
 {
     Reading reading;
-    reading.settings.ImagePath = programFolder + u'/';
+    reading.settings.ImagePath = defaultImagePath;
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& line : decodedText(content).split(lineEnd))
+    for (const QString& line : ConfIniText(content).split(lineEnd))
         applyLine(reading, line);
     Settings& settings = reading.settings;
     if (reading.portRead && !settings.TcpPort)
@@ -99,12 +100,12 @@ Settings ParseSettings(const QByteArray& content, const QString& programFolder)
     return settings;
 }
 
-Settings LoadSettings(const QString& programFolder)
+Settings LoadSettings(const ProgramPlaces& places)
 {
-    QFile file(programFolder + u'/' + FILE_NAME);
+    QFile file(places.settingsFile);
     if (file.open(QIODevice::ReadOnly))
-        return ParseSettings(file.readAll(), programFolder);
-    Settings settings = ParseSettings({}, programFolder);
+        return ParseSettings(file.readAll(), places.pictureFolder);
+    Settings settings = ParseSettings({}, places.pictureFolder);
     if (file.exists())
         settings.Problems.append(QStringLiteral("%1 could not be read: %2").arg(FILE_NAME, file.errorString()));
     return settings;

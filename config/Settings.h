@@ -6,10 +6,12 @@
 #include <QString>
 #include <QStringList>
 
-// What conf.ini in the program folder sets: the snapshot folder prefix, the TCP KISS
-// server and the snapshot button. Read once at start-up, never written.
+struct ProgramPlaces;
+
+// What conf.ini sets: the snapshot folder prefix, the TCP KISS server and the snapshot
+// button. Read at start-up; the settings dialog writes it.
 struct Settings {
-    QString ImagePath;               // the program folder followed by "/" unless IMAGE_PATH sets it
+    QString ImagePath;               // the default picture folder unless IMAGE_PATH sets it
     QString TcpServer;               // empty: no host
     QString TcpPortText;             // the TCP_PORT value as read (shown in the connection label)
     std::optional<quint16> TcpPort;  // set only for a whole number 1..65535
@@ -19,7 +21,10 @@ struct Settings {
 };
 
 // Applies the lines of a conf.ini text, one after the other, over the defaults.
-Settings ParseSettings(const QByteArray& content, const QString& programFolder);
+Settings ParseSettings(const QByteArray& content, const QString& defaultImagePath);
 
-// Reads programFolder + "/conf.ini"; a missing file leaves the defaults, silently.
-Settings LoadSettings(const QString& programFolder);
+// Reads the conf.ini of `places`; a missing file leaves the defaults, silently.
+Settings LoadSettings(const ProgramPlaces& places);
+
+// The text of conf.ini, UTF-8 (a byte-order mark skipped) or else Latin-1.
+QString ConfIniText(const QByteArray& content);

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray content(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const Settings settings = ParseSettings(content, QStringLiteral("/opt/vornak"));
+    const Settings settings = ParseSettings(content, QStringLiteral("/opt/vornak/"));
     if (settings.TcpPort == quint16(0))
         __builtin_trap();
     return 0;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages needed to build, run and test, when any is missing.
+# Installs the Debian 12 packages needed to build, run and test, when any is missing;
+# with --packaging also those that build and check the Debian package.
 # Installed without Recommends, so every package needed is named here, those that come
 # only as a Recommends (libqt6opengl6-dev, which Qt6Charts' CMake package needs) too.
 set -euo pipefail
@@ -11,6 +12,9 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-liberation2 xvfb xauth x11-utils
 )
+if [ "${1:-}" = --packaging ]; then
+  packages+=(dpkg-dev file lintian desktop-file-utils appstream)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,6 +19,7 @@ DailyLogResult AppendDailyLog(const QString& folder, QByteArrayView block, Telem
     result.path = DailyLogPath(folder, UtcStamp(telemetry.Locale, utcNow));
     // The stamp is the reception time from here on, whether or not the log takes it.
     telemetry.RxTimeText = UtcStamp(telemetry.Locale, utcNow) + QStringLiteral(" UTC");
+    QDir().mkpath(folder);
     QFile file(result.path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         result.error = file.errorString();

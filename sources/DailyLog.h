@@ -17,7 +17,7 @@ struct DailyLogResult {
 };
 
 // Appends one entry: a timestamp frame stamped `utcNow`, then `block` exactly as given.
-// The file is only ever appended to. The stamp becomes the reception time even when the
+// The file is only ever appended to; the folder is made when missing. The stamp becomes the reception time even when the
 // entry cannot be written.
 DailyLogResult AppendDailyLog(const QString& folder, QByteArrayView block, Telemetry& telemetry,
                               const QDateTime& utcNow);

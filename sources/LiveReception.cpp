@@ -24,8 +24,10 @@ bool LiveReception::Start()
     deframer_.Reset();
     dropReported_ = false;
     telemetry_.Store.ClearRecords();
-    if (client_.Connect())
+    if (client_.Connect()) {
+        host_.SetStatus(QStringLiteral("Frames are logged to %1").arg(CaptureLogPath()));
         return true;
+    }
     host_.SetStatus(client_.RemoteHost().isEmpty()
                         ? QStringLiteral("No TCP server is set in conf.ini (TCP_SERVER)")
                         : QStringLiteral("No valid TCP port is set in conf.ini (TCP_PORT, a number from 1 to 65535)"));

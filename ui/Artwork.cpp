@@ -134,7 +134,7 @@ void drawEarthRim(QPainter& painter, const QRectF& area)
 QIcon AppIcon()
 {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    for (const int size : APP_ICON_SIZES)
         icon.addPixmap(iconPixmap(size));
     return icon;
 }

@@ -1,6 +1,7 @@
 #include "ui/ExportCommands.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,9 +16,15 @@
 #include "export/TlmReport.h"
 #include "ui/FieldGrid.h"
 
-ExportCommands::ExportCommands(Telemetry& telemetry, Controls controls, QString imagePath, KeptFiles keep)
-    : telemetry_(telemetry), controls_(controls), imagePath_(std::move(imagePath)), keep_(std::move(keep))
+ExportCommands::ExportCommands(Telemetry& telemetry, Controls controls, KeptFiles keep)
+    : telemetry_(telemetry), controls_(controls), keep_(std::move(keep))
 {
+}
+
+void ExportCommands::SetImagePath(QString imagePath, bool makeFolder)
+{
+    imagePath_ = std::move(imagePath);
+    makeImageFolder_ = makeFolder;
 }
 
 void ExportCommands::WriteCSVFile()
@@ -54,6 +61,8 @@ void ExportCommands::SaveSnapshot()
     });
     // Drawn at once, without the two; no events run meanwhile.
     const QImage picture = controls_.clientArea.grab().toImage();
+    if (makeImageFolder_)
+        QDir().mkpath(imagePath_);
     const QString path = SnapshotPath(imagePath_, telemetry_.CurrentPath, keep_());
     controls_.status.setText(SnapshotStatusText(SavePictureAsPng(picture, path)));
 }

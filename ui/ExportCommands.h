@@ -30,7 +30,10 @@ public:
     // The files the user gave (the import batch, the capture log): no export replaces them.
     using KeptFiles = std::function<QStringList()>;
 
-    ExportCommands(Telemetry& telemetry, Controls controls, QString imagePath, KeptFiles keep);
+    ExportCommands(Telemetry& telemetry, Controls controls, KeptFiles keep);
+
+    // The snapshot's prefix; `makeFolder` for the default picture folder, made when first needed.
+    void SetImagePath(QString imagePath, bool makeFolder);
 
     void WriteCSVFile();
     void WriteTLMFile();
@@ -40,5 +43,6 @@ private:
     Telemetry& telemetry_;
     Controls controls_;
     QString imagePath_;
+    bool makeImageFolder_ = false;
     KeptFiles keep_;
 };

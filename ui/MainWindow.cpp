@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "config/Settings.h"
 #include "core/FieldLabels.h"
 #include "sources/KissTcpClient.h"
 #include "sources/LiveReception.h"
@@ -29,6 +28,7 @@
 #include "ui/PlainLabel.h"
 #include "ui/RecordScrollBar.h"
 #include "ui/RecordView.h"
+#include "ui/SettingsDialog.h"
 #include "ui/StateLamp.h"
 #include "ui/TelemetryChart.h"
 #include "ui/Twips.h"
@@ -71,7 +71,7 @@ QLineEdit* statusBox(QWidget* parent, const char* name, QRect geometry, const QC
 } // namespace
 
 MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
-    : telemetry_(std::move(locale)), programFolder_(programFolder)
+    : telemetry_(std::move(locale)), places_(ProgramPlaces::For(programFolder))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VORNAK Telemetry Decoder (HELDOR)"));
@@ -106,18 +106,19 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
     batch_ = std::make_unique<ImportBatch>(telemetry_, *host_);
     chooseFiles_ = [this](ImportFormat format) { return ChooseImportFiles(this, format); };
     client_ = new KissTcpClient(this);
-    live_ = new LiveReception(telemetry_, *host_, *client_, programFolder_, Clock::System(), this);
+    live_ = new LiveReception(telemetry_, *host_, *client_, places_.captureFolder, Clock::System(), this);
     connect(tcpClientBox_, &QCheckBox::clicked, this, &MainWindow::Check5_Click);
     connectionTimer_ = new QTimer(this);
     connectionTimer_->setObjectName(QStringLiteral("Timer1"));
     connectionTimer_->setInterval(1000);
     connect(connectionTimer_, &QTimer::timeout, this, [this] { connectionLabel_->setText(Winsock_State()); });
 
-    Form_Load(programFolder);
+    Form_Load();
     exports_ = std::make_unique<ExportCommands>(
         telemetry_,
         ExportCommands::Controls{*grid_, *obcTimeLabel_, *rxTimeLabel_, *statusLine_, *area, *barsBox_, *snapshotButton_},
-        imagePath_, [this] { return batch_->ChosenFiles() + QStringList{live_->CaptureLogPath()}; });
+        [this] { return batch_->ChosenFiles() + QStringList{live_->CaptureLogPath()}; });
+    exports_->SetImagePath(imagePath_, imagePath_ == places_.pictureFolder);
     connect(snapshotButton_, &QPushButton::clicked, this, [this] { exports_->SaveSnapshot(); });
 
     // Files dropped anywhere on the window reach it: no box takes them as text.
@@ -184,6 +185,9 @@ void MainWindow::buildMenus()
     openSatnogs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     openSatnogs->setObjectName(QStringLiteral("MnuOpenServerLog"));
     connect(openSatnogs, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Satnogs); });
+    QAction* settings = file->addAction(QStringLiteral("Settings..."));
+    settings->setObjectName(QStringLiteral("MnuSettingsDialog"));
+    connect(settings, &QAction::triggered, this, &MainWindow::ShowSettings);
     QAction* exit = file->addAction(QStringLiteral("Exit"));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     exit->setObjectName(QStringLiteral("MenuFileExit"));
@@ -205,18 +209,30 @@ void MainWindow::buildMenus()
     connect(info, &QAction::triggered, this, &MainWindow::ShowInfo);
 }
 
-void MainWindow::Form_Load(const QString& programFolder)
+void MainWindow::Form_Load()
 {
     InitFieldLabels(*grid_);
+    applySettings(LoadSettings(places_));
+    connectionTimer_->start();
+}
 
-    const Settings settings = LoadSettings(programFolder);
+void MainWindow::applySettings(const Settings& settings)
+{
     imagePath_ = settings.ImagePath;
     connectionLabel_->setText(settings.ConnectionLabel);
     client_->SetServer(settings.TcpServer, settings.TcpPort);
     snapshotButton_->setVisible(settings.ScreenshotShown);
     statusLine_->setText(settings.Problems.join(u' '));
+    if (exports_)
+        exports_->SetImagePath(imagePath_, imagePath_ == places_.pictureFolder);
+}
 
-    connectionTimer_->start();
+void MainWindow::ShowSettings()
+{
+    auto* dialog = new SettingsDialog(LoadSettings(places_), places_.settingsFile, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &SettingsDialog::Saved, this, [this] { applySettings(LoadSettings(places_)); });
+    dialog->open();
 }
 
 QString MainWindow::Winsock_State()

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "config/ProgramPlaces.h"
+#include "config/Settings.h"
 #include "core/BeaconDecoder.h"
 #include "core/Telemetry.h"
 #include "sources/ImportBatch.h"
@@ -36,7 +38,8 @@ class WindowSourceHost;
 class MainWindow : public QMainWindow, public BeaconListener {
     Q_OBJECT
 public:
-    // `programFolder` holds conf.ini; it is the executable's folder outside of tests.
+    // `programFolder` is the executable's folder outside of tests; conf.ini, the capture logs
+    // and the pictures are beside it, or in the user's folders for an installed program.
     explicit MainWindow(const QString& programFolder, LocaleText locale = LocaleText::System());
     ~MainWindow() override;
 
@@ -65,6 +68,9 @@ public:
     ExportCommands& Exports() { return *exports_; }
     const ProcessingLog& Log() const { return log_; }
     const QString& ImagePath() const { return imagePath_; }
+    const ProgramPlaces& Places() const { return places_; }
+    // "Settings...": the dialog for conf.ini; what it saves applies at once.
+    void ShowSettings();
     QWidget* ClientArea() const { return centralWidget(); }
 
 protected:
@@ -77,7 +83,9 @@ private:
     void buildChartFrame(QWidget* area);
     void buildBottomRow(QWidget* area);
     void buildMenus();
-    void Form_Load(const QString& programFolder);
+    void Form_Load();
+    // conf.ini as read: image folder, server and port, snapshot button, problems.
+    void applySettings(const Settings& settings);
     void ShowInfo();
     void Check5_Click(bool ticked);
     // The store is emptied: nothing of an earlier record stays on show.
@@ -88,7 +96,7 @@ private:
     void connectChart();
 
     Telemetry telemetry_;
-    QString programFolder_;
+    ProgramPlaces places_;
     QString imagePath_;
     ProcessingLog log_;
 

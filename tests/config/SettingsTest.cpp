@@ -4,16 +4,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "config/ProgramPlaces.h"
 #include "config/Settings.h"
 
 namespace {
 
-const QString FOLDER = QStringLiteral("/opt/vornak");
+const QString PICTURES = QStringLiteral("/opt/vornak/");
 
 struct Case {
     const char* name;
     QByteArray content;
-    QString imagePath = FOLDER + u'/';
+    QString imagePath = PICTURES;
     QString server = {};
     QString portText = {};
     std::optional<quint16> port = {};
@@ -81,7 +82,7 @@ TEST(Settings, KeysCommentsAndValues)
          .imagePath = QStringLiteral("/home/j\u00F6rg/")},
     };
     for (const Case& c : cases)
-        expectSettings(ParseSettings(c.content, FOLDER), c);
+        expectSettings(ParseSettings(c.content, PICTURES), c);
 }
 
 TEST(Settings, ScreenshotIsShownOnlyForYes)
@@ -101,7 +102,7 @@ TEST(Settings, ScreenshotIsShownOnlyForYes)
         {"SCREENSHOT=NO\r\nSCREENSHOT=yes\r\n", true},
     };
     for (const auto& [content, shown] : cases)
-        EXPECT_EQ(ParseSettings(content, FOLDER).ScreenshotShown, shown) << content;
+        EXPECT_EQ(ParseSettings(content, PICTURES).ScreenshotShown, shown) << content;
 }
 
 TEST(Settings, PortsOutsideOneTo65535AreNamedAndLeaveNoPort)
@@ -109,7 +110,7 @@ TEST(Settings, PortsOutsideOneTo65535AreNamedAndLeaveNoPort)
     const char* invalid[] = {"abc", "0", "65536", "12x", "", "-1", "+80", "8 100", "99999999999999999999"};
     for (const char* value : invalid) {
         const Settings settings =
-            ParseSettings(QByteArray("TCP_SERVER=host\r\nTCP_PORT=") + value + "\r\n", FOLDER);
+            ParseSettings(QByteArray("TCP_SERVER=host\r\nTCP_PORT=") + value + "\r\n", PICTURES);
         SCOPED_TRACE(value);
         EXPECT_FALSE(settings.TcpPort.has_value());
         EXPECT_EQ(settings.TcpPortText, QLatin1StringView(value));
@@ -119,7 +120,7 @@ TEST(Settings, PortsOutsideOneTo65535AreNamedAndLeaveNoPort)
 
     const std::pair<const char*, quint16> valid[] = {{"1", 1}, {"65535", 65535}, {" 8100 ", 8100}, {"080", 80}};
     for (const auto& [value, port] : valid) {
-        const Settings settings = ParseSettings(QByteArray("TCP_PORT=") + value, FOLDER);
+        const Settings settings = ParseSettings(QByteArray("TCP_PORT=") + value, PICTURES);
         EXPECT_EQ(settings.TcpPort, port) << value;
         EXPECT_TRUE(settings.Problems.isEmpty()) << value;
     }
@@ -127,12 +128,12 @@ TEST(Settings, PortsOutsideOneTo65535AreNamedAndLeaveNoPort)
 
 TEST(Settings, TheLastPortLineDecidesThePort)
 {
-    const Settings mended = ParseSettings("TCP_PORT=abc\r\nTCP_PORT=8100\r\n", FOLDER);
+    const Settings mended = ParseSettings("TCP_PORT=abc\r\nTCP_PORT=8100\r\n", PICTURES);
     EXPECT_EQ(mended.TcpPort, 8100);
     EXPECT_EQ(mended.ConnectionLabel, QStringLiteral("[:8100]"));
     EXPECT_TRUE(mended.Problems.isEmpty()) << "only the line that decides the port may complain";
 
-    const Settings spoilt = ParseSettings("TCP_PORT=8100\r\nTCP_PORT=0\r\n", FOLDER);
+    const Settings spoilt = ParseSettings("TCP_PORT=8100\r\nTCP_PORT=0\r\n", PICTURES);
     EXPECT_FALSE(spoilt.TcpPort.has_value());
     EXPECT_EQ(spoilt.ConnectionLabel, QStringLiteral("[:0]"));
     EXPECT_EQ(spoilt.Problems, QStringList{badPort("0")});
@@ -148,7 +149,7 @@ TEST(Settings, EveryLineEndEndsALine)
         "\n\rIMAGE_PATH=/s/\n\n\r\rTCP_SERVER=h\r\r\nTCP_PORT=7\n\r\n",
     };
     for (const char* content : contents) {
-        const Settings settings = ParseSettings(content, FOLDER);
+        const Settings settings = ParseSettings(content, PICTURES);
         SCOPED_TRACE(content);
         EXPECT_EQ(settings.ImagePath, QStringLiteral("/s/"));
         EXPECT_EQ(settings.TcpServer, QStringLiteral("h"));
@@ -168,10 +169,10 @@ TEST(Settings, TextIsUtf8OrElseLatin1)
         {"Latin-1", "IMAGE_PATH=" + folder.toLatin1() + "\r\n"},
     };
     for (const auto& [name, content] : encodings)
-        EXPECT_EQ(ParseSettings(content, FOLDER).ImagePath, folder) << name;
+        EXPECT_EQ(ParseSettings(content, PICTURES).ImagePath, folder) << name;
 
     // The mark counts only at the start; the first line's key is still found after it.
-    EXPECT_EQ(ParseSettings("\xEF\xBB\xBFTCP_PORT=8001\r\n", FOLDER).TcpPort, 8001);
+    EXPECT_EQ(ParseSettings("\xEF\xBB\xBFTCP_PORT=8001\r\n", PICTURES).TcpPort, 8001);
 }
 
 TEST(LoadSettings, ReadsConfIniInTheProgramFolder)
@@ -183,7 +184,7 @@ TEST(LoadSettings, ReadsConfIniInTheProgramFolder)
     file.write("# station\r\nTCP_SERVER=localhost\r\nTCP_PORT=8100\r\nSCREENSHOT=NO\r\n");
     file.close();
 
-    const Settings settings = LoadSettings(folder.path());
+    const Settings settings = LoadSettings(ProgramPlaces::Beside(folder.path()));
     EXPECT_EQ(settings.ImagePath, folder.path() + u'/');
     EXPECT_EQ(settings.TcpServer, QStringLiteral("localhost"));
     EXPECT_EQ(settings.TcpPort, 8100);
@@ -196,7 +197,7 @@ TEST(LoadSettings, NoConfIniLeavesTheDefaultsSilently)
 {
     const QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const Settings settings = LoadSettings(folder.path());
+    const Settings settings = LoadSettings(ProgramPlaces::Beside(folder.path()));
     expectSettings(settings, {.name = "no conf.ini", .content = "", .imagePath = folder.path() + u'/'});
 }
 
@@ -205,7 +206,7 @@ TEST(LoadSettings, AnUnreadableConfIniIsReportedAndTheDefaultsKept)
     const QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("conf.ini")));
-    const Settings settings = LoadSettings(folder.path());
+    const Settings settings = LoadSettings(ProgramPlaces::Beside(folder.path()));
     EXPECT_EQ(settings.ImagePath, folder.path() + u'/');
     EXPECT_TRUE(settings.ScreenshotShown);
     EXPECT_TRUE(settings.ConnectionLabel.isEmpty());

@@ -88,9 +88,9 @@ TEST_F(LiveReceptionTest, OneFramePerWriteIsDecodedAndLogged)
     EXPECT_EQ(log.at(29), '\xC0');
     EXPECT_EQ(log.mid(30), block);
     EXPECT_EQ(telemetry.RxTimeText, QStringLiteral("2022-01-26 19:39:39.123 UTC"));
-    ASSERT_EQ(host.statuses.size(), 1);
-    EXPECT_EQ(host.statuses.front(), QStringLiteral("61 bytes has been added to ")
-                                         + QDir(folder.path()).filePath(QStringLiteral("2022-01-26_vornak.kss")));
+    const QString logPath = QDir(folder.path()).filePath(QStringLiteral("2022-01-26_vornak.kss"));
+    EXPECT_EQ(host.statuses, (QStringList{QStringLiteral("Frames are logged to ") + logPath,
+                                          QStringLiteral("61 bytes has been added to ") + logPath}));
     EXPECT_EQ(host.log.size(), 2);
     EXPECT_EQ(host.log.front(), QStringLiteral(" | len:  | 059"));
     EXPECT_EQ(host.log.back(), rx + QStringLiteral(" | ") + QString::fromLatin1(beaconHex(numbered(100))));
@@ -266,6 +266,14 @@ TEST(LiveReception, NoServerConfiguredIsAnErrorWithAMessage)
     EXPECT_TRUE(host.statuses.front().contains(QStringLiteral("TCP_SERVER")));
 }
 
+// A folder no one can make: its parent is a plain file.
+QString unmakeableFolder(const QTemporaryDir& dir)
+{
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    EXPECT_TRUE(plain.open(QIODevice::WriteOnly));
+    return plain.fileName() + QStringLiteral("/logs");
+}
+
 // The stamp taken for the log is the reception time that later frames and files carry,
 // whether or not the log could be written.
 TEST(LiveReception, AnUnwritableDailyLogStillSetsTheReceptionTime)
@@ -274,7 +282,8 @@ TEST(LiveReception, AnUnwritableDailyLogStillSetsTheReceptionTime)
     RecordingHost host;
     KissTcpClient client;
     ManualClock clock;
-    LiveReception live(telemetry, host, client, QStringLiteral("/nonexistent/folder"), clock);
+    const QTemporaryDir dir;
+    LiveReception live(telemetry, host, client, unmakeableFolder(dir), clock);
     ASSERT_TRUE(live.HandleFrame(QByteArray(1, '\0') + beaconBytes(numbered(1))));
     EXPECT_EQ(telemetry.RxTimeText, QStringLiteral("2022-01-26 19:39:39.123 UTC"));
 }
@@ -284,10 +293,12 @@ TEST(LiveReception, AnUnwritableDailyLogIsReportedAsAFailure)
     Telemetry telemetry(pointLocale());
     RecordingHost host;
     KissTcpClient client;
-    LiveReception live(telemetry, host, client, QStringLiteral("/nonexistent/folder"));
+    const QTemporaryDir dir;
+    const QString folder = unmakeableFolder(dir);
+    LiveReception live(telemetry, host, client, folder);
     EXPECT_TRUE(live.HandleFrame(QByteArray(1, '\0') + beaconBytes(numbered(1))));
     ASSERT_EQ(host.statuses.size(), 1);
-    EXPECT_TRUE(host.statuses.front().startsWith(QStringLiteral("could not write /nonexistent/folder/")));
+    EXPECT_TRUE(host.statuses.front().startsWith(QStringLiteral("could not write ") + folder + u'/'));
     EXPECT_FALSE(host.statuses.front().contains(QStringLiteral("has been added")));
     EXPECT_EQ(telemetry.Store.RecordCount(), 1);
 }

@@ -1,0 +1,83 @@
+#include "config/ConfIniEdit.h"
+
+#include <array>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "config/Settings.h"
+
+namespace {
+
+struct Line {
+    QString text;
+    QString end;  // "\r\n", "\r", "\n" or nothing for the last
+};
+
+QList<Line> linesOf(const QString& text)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QList<Line> lines;
+    qsizetype start = 0;
+    for (auto match = lineEnd.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch end = match.next();
+        lines.append({text.mid(start, end.capturedStart() - start), end.captured()});
+        start = end.capturedEnd();
+    }
+    if (start < text.size())
+        lines.append({text.mid(start), {}});
+    return lines;
+}
+
+// The key a line sets, as the reader finds it; empty for comments and other lines.
+QString keyOf(const QString& line)
+{
+    if (line.isEmpty() || line.front() == u'#' || !line.contains(u'='))
+        return {};
+    QString key = line.left(line.indexOf(u'='));
+    while (key.startsWith(u' '))
+        key.remove(0, 1);
+    while (key.endsWith(u' '))
+        key.chop(1);
+    return key.toUpper();
+}
+
+} // namespace
+
+QByteArray ConfIniWith(const QByteArray& original, const EditedSettings& values)
+{
+    const std::array<std::pair<QString, QString>, 4> wanted = {{
+        {QStringLiteral("TCP_SERVER"), values.tcpServer},
+        {QStringLiteral("TCP_PORT"), values.tcpPort},
+        {QStringLiteral("IMAGE_PATH"), values.imagePath},
+        {QStringLiteral("SCREENSHOT"), values.screenshotShown ? QStringLiteral("YES") : QStringLiteral("NO")},
+    }};
+    const bool mark = original.startsWith("\xEF\xBB\xBF");
+    QList<Line> lines = linesOf(ConfIniText(original));
+    const QString newLineEnd = lines.isEmpty() || lines.front().end.isEmpty() ? QStringLiteral("\n") : lines.front().end;
+
+    for (const auto& [key, value] : wanted) {
+        const bool remove = key == QLatin1String("IMAGE_PATH") && value.isEmpty();
+        qsizetype deciding = -1;
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            if (keyOf(lines[i].text) != key)
+                continue;
+            if (remove) {
+                lines.removeAt(i);
+            } else if (deciding < 0) {
+                deciding = i;
+                lines[i].text = key + u'=' + value;
+            }
+        }
+        if (deciding < 0 && !remove) {
+            if (!lines.isEmpty() && lines.back().end.isEmpty())
+                lines.back().end = newLineEnd;
+            lines.append({key + u'=' + value, newLineEnd});
+        }
+    }
+
+    QString text;
+    for (const Line& line : lines)
+        text += line.text + line.end;
+    return (mark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+}

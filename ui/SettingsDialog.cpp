@@ -1,0 +1,117 @@
+#include "ui/SettingsDialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "config/ConfIniEdit.h"
+#include "export/SavedFile.h"
+#include "ui/PlainLabel.h"
+
+namespace {
+
+QLineEdit* edit(QWidget* parent, const char* name, const QString& text)
+{
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+bool isPort(const QString& text)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    return ok && value >= 1 && value <= 65535 && !text.startsWith(u'+');
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QWidget* parent)
+    : QDialog(parent), settingsFile_(std::move(settingsFile)),
+      server_(edit(this, "tcpServerEdit", current.TcpServer)),
+      port_(edit(this, "tcpPortEdit", current.TcpPortText)),
+      imagePath_(edit(this, "imagePathEdit", current.ImagePath)),
+      screenshot_(new QCheckBox(QStringLiteral("Show the snapshot button \"S\""), this)),
+      problem_(NewPlainLabel(this)),
+      chooseFolder_([](QWidget* owner, const QString& start) { return QFileDialog::getExistingDirectory(owner, QString(), start); })
+{
+    setObjectName(QStringLiteral("SettingsDialog"));
+    setWindowTitle(QStringLiteral("Settings"));
+    screenshot_->setObjectName(QStringLiteral("screenshotBox"));
+    screenshot_->setChecked(current.ScreenshotShown);
+    problem_->setObjectName(QStringLiteral("problemLabel"));
+    problem_->setWordWrap(true);
+    QPalette warning = problem_->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    problem_->setPalette(warning);
+    port_->setPlaceholderText(QStringLiteral("1 to 65535"));
+    imagePath_->setPlaceholderText(QStringLiteral("the default picture folder"));
+
+    auto* choose = new QPushButton(QStringLiteral("Choose..."), this);
+    choose->setObjectName(QStringLiteral("chooseImageFolder"));
+    connect(choose, &QPushButton::clicked, this, &SettingsDialog::chooseFolder);
+    auto* pictures = new QHBoxLayout;
+    pictures->addWidget(imagePath_);
+    pictures->addWidget(choose);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("TCP server:"), server_);
+    form->addRow(QStringLiteral("TCP port:"), port_);
+    form->addRow(QStringLiteral("Picture folder:"), pictures);
+    form->addRow(QString(), screenshot_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::save);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    QLabel* where = NewPlainLabel(this, QStringLiteral("Saved in %1").arg(settingsFile_));
+    where->setObjectName(QStringLiteral("settingsFileLabel"));
+    layout->addWidget(where);
+    layout->addWidget(problem_);
+    layout->addWidget(buttons);
+}
+
+void SettingsDialog::chooseFolder()
+{
+    const QString folder = chooseFolder_(this, imagePath_->text());
+    if (!folder.isEmpty())
+        imagePath_->setText(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+void SettingsDialog::save()
+{
+    const QString port = port_->text().trimmed();
+    if (!isPort(port) && !(port.isEmpty() && server_->text().trimmed().isEmpty())) {
+        problem_->setText(QStringLiteral("The TCP port must be a number from 1 to 65535."));
+        port_->setFocus();
+        return;
+    }
+    QByteArray original;
+    if (QFile file(settingsFile_); file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            problem_->setText(QStringLiteral("could not read %1: %2").arg(settingsFile_, file.errorString()));
+            return;
+        }
+        original = file.readAll();
+    }
+    const EditedSettings values{server_->text().trimmed(), port, imagePath_->text().trimmed(), screenshot_->isChecked()};
+    QDir().mkpath(QFileInfo(settingsFile_).absolutePath());
+    const ExportResult written = SaveWhole(settingsFile_, ConfIniWith(original, values));
+    if (!written.written) {
+        problem_->setText(written.StatusText());
+        return;
+    }
+    emit Saved();
+    accept();
+}
