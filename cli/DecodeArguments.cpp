@@ -2,18 +2,26 @@
 
 #include <optional>
 
-const char kDecodeUsage[] =
-    "Usage: vornak-decode [--format auto|kiss|satnogs] [-o FILE] FILE...\n"
+const char DECODE_USAGE[] =
+    "Usage: vornak-decode [--format auto|kiss|satnogs] [--output-format csv|jsonl] [-o FILE] FILE...\n"
+    "       vornak-decode --connect HOST:PORT [--daily-log DIR] [--once] [--output-format csv|jsonl] [-o FILE]\n"
     "       vornak-decode --hex HEX...\n"
-    "Decodes VORNAK beacon frames and writes them as a semicolon-separated table.\n"
+    "Decodes VORNAK beacon frames and writes them as a semicolon-separated table or as JSON Lines.\n"
     "\n"
-    "  FILE...          KISS logs or SatNOGS exports, read in the order given\n"
-    "  --format FORMAT  auto (the default): files named *.csv are SatNOGS exports, all\n"
-    "                   others KISS logs; kiss or satnogs: every file is of that kind\n"
-    "  -o FILE          write the table to FILE instead of standard output\n"
-    "  --hex HEX...     each HEX is one 58-byte beacon frame as 116 hexadecimal digits\n"
-    "  --help           show this help\n"
-    "  --version        show the version\n";
+    "  FILE...              KISS logs or SatNOGS exports, read in the order given; - reads\n"
+    "                       standard input (a KISS stream unless --format satnogs)\n"
+    "  --format FORMAT      auto (the default): files named *.csv are SatNOGS exports, all\n"
+    "                       others KISS logs; kiss or satnogs: every file is of that kind\n"
+    "  --output-format OUT  csv (the default) or jsonl: one JSON object per record and line\n"
+    "  -o FILE              write to FILE instead of standard output: whole at the end when\n"
+    "                       decoding files, appended to as records arrive with --connect\n"
+    "  --connect HOST:PORT  follow a KISS TCP server, decoding every beacon as it arrives and\n"
+    "                       connecting again after a drop (1, 2, 4 ... s, at most 60 s apart)\n"
+    "  --daily-log DIR      with --connect: append every beacon to DIR/yyyy-MM-dd_vornak.kss\n"
+    "  --once               with --connect: end at the first drop, with status 1\n"
+    "  --hex HEX...         each HEX is one 58-byte beacon frame as 116 hexadecimal digits\n"
+    "  --help               show this help\n"
+    "  --version            show the version\n";
 
 namespace {
 
@@ -28,10 +36,68 @@ std::optional<InputFormat> formatNamed(const QString& name)
     return std::nullopt;
 }
 
+std::optional<RecordFormat> outputNamed(const QString& name)
+{
+    if (name == QLatin1String("csv"))
+        return RecordFormat::Csv;
+    if (name == QLatin1String("jsonl"))
+        return RecordFormat::JsonLines;
+    return std::nullopt;
+}
+
 DecodeArguments failed(DecodeArguments parsed, const QString& why)
 {
     parsed.error = why;
     return parsed;
+}
+
+// HOST:PORT, the port the text after the last ":" (so an IPv6 address in brackets works).
+bool readServer(DecodeArguments& parsed, const QString& value)
+{
+    const qsizetype colon = value.lastIndexOf(u':');
+    if (colon <= 0)
+        return false;
+    QString host = value.left(colon);
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint port = value.mid(colon + 1).toUInt(&ok);
+    if (!ok || port < 1 || port > 65535 || host.isEmpty())
+        return false;
+    parsed.host = host;
+    parsed.port = static_cast<quint16>(port);
+    return true;
+}
+
+bool takesValue(const QString& argument)
+{
+    for (const char* option : {"-o", "--format", "--output-format", "--connect", "--daily-log"}) {
+        if (argument == QLatin1String(option))
+            return true;
+    }
+    return false;
+}
+
+// The value of an option that takes one; false when it is not valid.
+bool apply(DecodeArguments& parsed, const QString& option, const QString& value)
+{
+    if (option == QLatin1String("-o")) {
+        parsed.outputPath = value;
+    } else if (option == QLatin1String("--format")) {
+        const auto format = formatNamed(value);
+        parsed.format = format.value_or(parsed.format);
+        return format.has_value();
+    } else if (option == QLatin1String("--output-format")) {
+        const auto output = outputNamed(value);
+        parsed.output = output.value_or(parsed.output);
+        return output.has_value();
+    } else if (option == QLatin1String("--connect")) {
+        parsed.action = DecodeArguments::Action::Connect;
+        return readServer(parsed, value);
+    } else {
+        parsed.dailyLogFolder = value;
+    }
+    return true;
 }
 
 } // namespace
@@ -57,28 +123,31 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
     bool onlyFiles = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (onlyFiles || !argument.startsWith(u'-')) {
+        if (onlyFiles || argument == STANDARD_INPUT || !argument.startsWith(u'-')) {
             parsed.items.append(argument);
         } else if (argument == QLatin1String("--")) {
             onlyFiles = true;
-        } else if (argument == QLatin1String("-o") || argument == QLatin1String("--format")) {
+        } else if (argument == QLatin1String("--once")) {
+            parsed.once = true;
+        } else if (takesValue(argument)) {
             if (i + 1 == arguments.size() || arguments[i + 1].isEmpty())
                 return failed(parsed, argument + QStringLiteral(" needs a value"));
-            const QString& value = arguments[++i];
-            if (argument == QLatin1String("-o")) {
-                parsed.outputPath = value;
-            } else if (const auto format = formatNamed(value)) {
-                parsed.format = *format;
-            } else {
-                return failed(parsed, QStringLiteral("unknown format: ") + value);
-            }
+            if (!apply(parsed, argument, arguments[++i]))
+                return failed(parsed, QStringLiteral("not a valid value for ") + argument + QStringLiteral(": ") + arguments[i]);
         } else if (argument == QLatin1String("--hex")) {
             return failed(parsed, QStringLiteral("--hex cannot be mixed with files"));
         } else {
             return failed(parsed, QStringLiteral("unknown option: ") + argument);
         }
     }
-    if (parsed.items.isEmpty())
+    const bool following = parsed.action == DecodeArguments::Action::Connect;
+    if (following && !parsed.items.isEmpty())
+        return failed(parsed, QStringLiteral("--connect cannot be mixed with files"));
+    if (!following && (parsed.once || !parsed.dailyLogFolder.isEmpty()))
+        return failed(parsed, QStringLiteral("--daily-log and --once go with --connect"));
+    if (!following && parsed.items.isEmpty())
         return failed(parsed, QStringLiteral("no input files"));
+    if (parsed.items.count(STANDARD_INPUT) > 1)
+        return failed(parsed, QStringLiteral("standard input (-) can be read only once"));
     return parsed;
 }

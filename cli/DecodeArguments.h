@@ -3,20 +3,30 @@
 #include <QString>
 #include <QStringList>
 
+#include "cli/RecordStreamHost.h"
+
 // How the files named on the command line are read.
 enum class InputFormat { Auto, Kiss, Satnogs };
 
+// The file argument that stands for standard input.
+inline const QString STANDARD_INPUT = QStringLiteral("-");
+
 struct DecodeArguments {
-    enum class Action { Help, Version, Hex, Files };
+    enum class Action { Help, Version, Hex, Files, Connect };
 
     Action action = Action::Files;
     InputFormat format = InputFormat::Auto;
-    QString outputPath;  // empty: standard output
-    QStringList items;   // the frames of --hex, or the files in the order given
-    QString error;       // not empty: the arguments cannot be run, and this says why
+    RecordFormat output = RecordFormat::Csv;
+    QString outputPath;      // empty: standard output
+    QStringList items;       // the frames of --hex, or the files in the order given ("-": standard input)
+    QString host;            // --connect
+    quint16 port = 0;
+    QString dailyLogFolder;  // --daily-log; empty: none
+    bool once = false;       // --once: end at the first drop
+    QString error;           // not empty: the arguments cannot be run, and this says why
 };
 
-extern const char kDecodeUsage[];
+extern const char DECODE_USAGE[];
 
 // Reads the arguments after the program name. --help and --version win wherever they
 // stand; --hex must come first and takes every argument after it as a frame.

@@ -1,14 +1,20 @@
 #include "cli/DecodeCommand.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QTextStream>
 
-#include "cli/CsvStreamHost.h"
 #include "cli/DecodeArguments.h"
+#include "cli/KissFollower.h"
+#include "cli/RecordStreamHost.h"
+#include "cli/StopSignals.h"
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
 #include "core/Telemetry.h"
@@ -36,7 +42,7 @@ bool storeHexFrame(Telemetry& telemetry, const QString& hex)
     return true;
 }
 
-int decodeHexFrames(const QStringList& frames, Telemetry& telemetry, CsvStreamHost& host, QTextStream& err)
+int decodeHexFrames(const QStringList& frames, Telemetry& telemetry, RecordStreamHost& host, QTextStream& err)
 {
     int status = 0;
     for (const QString& hex : frames) {
@@ -51,13 +57,32 @@ int decodeHexFrames(const QStringList& frames, Telemetry& telemetry, CsvStreamHo
     return status;
 }
 
-// The output named among the inputs would replace that input when the run ends.
-bool isAnInput(const QString& output, const QStringList& inputs)
+// Standard input as it comes: what is there, waiting only when nothing is.
+qint64 readStandardInput(char* buffer, qint64 capacity)
 {
-    const QString target = QFileInfo(output).canonicalFilePath();
-    return !target.isEmpty() && std::any_of(inputs.begin(), inputs.end(), [&](const QString& input) {
-        return QFileInfo(input).canonicalFilePath() == target;
-    });
+    ssize_t length;
+    do {
+        length = ::read(STDIN_FILENO, buffer, static_cast<size_t>(capacity));
+    } while (length < 0 && errno == EINTR);
+    return length;
+}
+
+QString importStandardInput(InputFormat format, Telemetry& telemetry, RecordStreamHost& host)
+{
+    if (format == InputFormat::Satnogs) {
+        QByteArray bytes;
+        char block[65536];
+        qint64 length;
+        while ((length = readStandardInput(block, sizeof block)) > 0)
+            bytes.append(block, length);
+        ImportSatnogsBytes(bytes, telemetry, host);
+        return length < 0 ? QStringLiteral("read error") : QString();
+    }
+    // What has been decoded is written out before waiting for more.
+    return ImportKissStream([&host](char* buffer, qint64 capacity) {
+        host.Flush();
+        return readStandardInput(buffer, capacity);
+    }, telemetry, host);
 }
 
 bool isSatnogsExport(InputFormat format, const QString& path)
@@ -67,17 +92,96 @@ bool isSatnogsExport(InputFormat format, const QString& path)
 
 // One telemetry state for the whole run, so a file's first frames carry the reception
 // time that the file before it left.
-int decodeFiles(const DecodeArguments& arguments, Telemetry& telemetry, CsvStreamHost& host, QTextStream& err)
+int decodeFiles(const DecodeArguments& arguments, Telemetry& telemetry, RecordStreamHost& host, QTextStream& err)
 {
     int status = 0;
     for (const QString& path : arguments.items) {
-        const QString unreadable = isSatnogsExport(arguments.format, path)
-                                       ? ImportSatnogsCsv(path, telemetry, host)
-                                       : ImportKissFile(path, telemetry, host);
+        QString unreadable;
+        if (path == STANDARD_INPUT)
+            unreadable = importStandardInput(arguments.format, telemetry, host);
+        else if (isSatnogsExport(arguments.format, path))
+            unreadable = ImportSatnogsCsv(path, telemetry, host);
+        else
+            unreadable = ImportKissFile(path, telemetry, host);
         if (!unreadable.isEmpty()) {
-            err << "vornak-decode: cannot read " << path << ": " << unreadable << '\n';
+            err << "vornak-decode: cannot read " << (path == STANDARD_INPUT ? QStringLiteral("standard input") : path)
+                << ": " << unreadable << '\n';
             status = 1;
         }
+    }
+    return status;
+}
+
+// The output named among the inputs would replace that input when the run ends.
+bool isAnInput(const QString& output, const QStringList& inputs)
+{
+    const QString target = QFileInfo(output).canonicalFilePath();
+    return !target.isEmpty() && std::any_of(inputs.begin(), inputs.end(), [&](const QString& input) {
+        return QFileInfo(input).canonicalFilePath() == target;
+    });
+}
+
+// Files and frames: a named output file appears only complete, when the run has written
+// all of it.
+int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
+{
+    const bool toFile = !parsed.outputPath.isEmpty();
+    if (toFile && parsed.action == DecodeArguments::Action::Files && isAnInput(parsed.outputPath, parsed.items)) {
+        err << "vornak-decode: " << parsed.outputPath << " is one of the input files; choose another output file\n";
+        return 2;
+    }
+    QSaveFile file(parsed.outputPath);
+    const QString outputName = toFile ? parsed.outputPath : QStringLiteral("standard output");
+    if (toFile && !file.open(QIODevice::WriteOnly)) {
+        err << "vornak-decode: cannot write " << outputName << ": " << file.errorString() << '\n';
+        return 1;
+    }
+
+    Telemetry telemetry;
+    RecordStreamHost host(telemetry, toFile ? static_cast<QIODevice&>(file) : out, parsed.output);
+    const int status = parsed.action == DecodeArguments::Action::Hex
+        ? decodeHexFrames(parsed.items, telemetry, host, err)
+        : decodeFiles(parsed, telemetry, host, err);
+    if (!host.Flush() || (toFile && !file.commit())) {
+        err << "vornak-decode: cannot write " << outputName << ": "
+            << (toFile ? file.errorString() : out.errorString()) << '\n';
+        return 1;
+    }
+    return status;
+}
+
+// A KISS server, until SIGINT or SIGTERM (status 0) or, with --once, its first drop. Every
+// record is written as soon as it is decoded; a named output file is appended to.
+int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
+{
+    QFile file(parsed.outputPath);
+    const bool toFile = !parsed.outputPath.isEmpty();
+    if (toFile && !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        err << "vornak-decode: cannot write " << parsed.outputPath << ": " << file.errorString() << '\n';
+        return 1;
+    }
+    QIODevice& output = toFile ? static_cast<QIODevice&>(file) : out;
+
+    Telemetry telemetry;
+    RecordStreamHost host(telemetry, output, parsed.output, !toFile || file.size() == 0);
+    host.SetWriteEachRecord(true);
+    if (!host.Flush()) {
+        err << "vornak-decode: cannot write " << (toFile ? parsed.outputPath : QStringLiteral("standard output")) << '\n';
+        return 1;
+    }
+    KissFollower follower(telemetry, host, parsed.host, parsed.port, parsed.dailyLogFolder, parsed.once, err);
+    StopSignals stop;
+    int status = 0;
+    QObject::connect(&stop, &StopSignals::Stopped, [] { QCoreApplication::exit(0); });
+    QObject::connect(&follower, &KissFollower::Ended, [&status](int ended) {
+        status = ended;
+        QCoreApplication::exit(ended);
+    });
+    follower.Start();
+    QCoreApplication::exec();
+    if (!host.Flush()) {
+        err << "vornak-decode: cannot write " << (toFile ? parsed.outputPath : QStringLiteral("standard output")) << '\n';
+        return 1;
     }
     return status;
 }
@@ -88,41 +192,21 @@ int RunDecodeCommand(const QStringList& arguments, QIODevice& out, QTextStream& 
 {
     const DecodeArguments parsed = ParseDecodeArguments(arguments);
     if (!parsed.error.isEmpty()) {
-        err << "vornak-decode: " << parsed.error << "\n\n" << kDecodeUsage;
+        err << "vornak-decode: " << parsed.error << "\n\n" << DECODE_USAGE;
         return 2;
     }
-    if (parsed.action == DecodeArguments::Action::Help) {
-        out.write(kDecodeUsage);
+    switch (parsed.action) {
+    case DecodeArguments::Action::Help:
+        out.write(DECODE_USAGE);
         return 0;
-    }
-    if (parsed.action == DecodeArguments::Action::Version) {
+    case DecodeArguments::Action::Version:
         out.write("vornak-decode " VORNAK_VERSION "\n");
         return 0;
+    case DecodeArguments::Action::Connect:
+        return follow(parsed, out, err);
+    case DecodeArguments::Action::Hex:
+    case DecodeArguments::Action::Files:
+        break;
     }
-
-    const bool toFile = !parsed.outputPath.isEmpty();
-    if (toFile && parsed.action == DecodeArguments::Action::Files && isAnInput(parsed.outputPath, parsed.items)) {
-        err << "vornak-decode: " << parsed.outputPath << " is one of the input files; choose another output file\n";
-        return 2;
-    }
-
-    // A named output file appears only complete, when the run has written all of it.
-    QSaveFile file(parsed.outputPath);
-    const QString outputName = toFile ? parsed.outputPath : QStringLiteral("standard output");
-    if (toFile && !file.open(QIODevice::WriteOnly)) {
-        err << "vornak-decode: cannot write " << outputName << ": " << file.errorString() << '\n';
-        return 1;
-    }
-
-    Telemetry telemetry;
-    CsvStreamHost host(telemetry, toFile ? static_cast<QIODevice&>(file) : out);
-    const int status = parsed.action == DecodeArguments::Action::Hex
-        ? decodeHexFrames(parsed.items, telemetry, host, err)
-        : decodeFiles(parsed, telemetry, host, err);
-    if (!host.Flush() || (toFile && !file.commit())) {
-        err << "vornak-decode: cannot write " << outputName << ": "
-            << (toFile ? file.errorString() : out.errorString()) << '\n';
-        return 1;
-    }
-    return status;
+    return decodeToEnd(parsed, out, err);
 }

@@ -85,12 +85,12 @@ std::int32_t HexToLong(QStringView text)
     return static_cast<std::int32_t>(value);
 }
 
-std::uint8_t HexPairToByte(QStringView pair)
+std::uint8_t HexPairToByte(QByteArrayView pair)
 {
     // A prefix "0x" or "&H" leaves no digits, and "0x" reads as 0 either way.
-    const int high = pair.isEmpty() ? -1 : hexDigitValue(pair[0]);
+    const int high = pair.isEmpty() ? -1 : hexDigitValue(QLatin1Char(pair[0]));
     if (high < 0)
         return 0;
-    const int low = pair.size() < 2 ? -1 : hexDigitValue(pair[1]);
+    const int low = pair.size() < 2 ? -1 : hexDigitValue(QLatin1Char(pair[1]));
     return static_cast<std::uint8_t>(low < 0 ? high : high * 16 + low);
 }

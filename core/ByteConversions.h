@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -33,6 +34,6 @@ QString BytesToHex(std::span<const std::uint8_t> bytes);
 // Longer texts wrap around modulo 2^32, as a 32-bit register would.
 std::int32_t HexToLong(QStringView text);
 
-// HexToLong of a text of at most two characters, as a byte, without the general parse:
-// the SatNOGS import converts millions of such pairs.
-std::uint8_t HexPairToByte(QStringView pair);
+// HexToLong of a Latin-1 text of at most two characters, as a byte, without the general
+// parse: the SatNOGS import converts millions of such pairs.
+std::uint8_t HexPairToByte(QByteArrayView pair);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Decodes a 200 MB KISS log (or the size in MB given) with a release build of
-# vornak-decode and reports its peak resident memory and time; fails when the peak grows
-# beyond 2.5 times the log's size. The test run does the same with a 16 MB log.
+# vornak-decode and reports its peak resident memory; fails when it grows by 24 MB or more
+# over an empty log's, whatever the log's size. The test run does the same with a 16 MB log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -6,14 +6,20 @@
 #include <span>
 #include <utility>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
 #include "core/Telemetry.h"
 #include "sources/FrameSourceHost.h"
 #include "sources/KissFormat.h"
-#include "sources/WholeFile.h"
 
 namespace {
+
+// Read this much at a time: large enough that reading costs little, small enough that
+// memory does not grow with the log.
+constexpr qint64 BLOCK_SIZE = 256 * 1024;
 
 // A damaged file or frame yields fewer records, never a stop: a failing step is skipped.
 template <typename Step>
@@ -70,23 +76,48 @@ void importFrame(QByteArrayView rawFrame, Telemetry& telemetry, FrameSourceHost&
 
 } // namespace
 
+QString ImportKissStream(const ReadBlock& read, Telemetry& telemetry, FrameSourceHost& host)
+{
+    QString error;
+    runStep([&] {
+        KissDeframer deframer;
+        QByteArray block(BLOCK_SIZE, Qt::Uninitialized);
+        for (qint64 length; (length = read(block.data(), block.size())) != 0;) {
+            if (length < 0) {
+                error = QStringLiteral("read error");
+                break;
+            }
+            deframer.Feed(QByteArrayView(block.constData(), length), [&](QByteArrayView rawFrame) {
+                runStep([&] { importFrame(rawFrame, telemetry, host); });
+            });
+        }
+    });
+    runStep([&] { host.SetBusy(false); });
+    runStep([&] { host.SelectFirstField(); });
+    return error;
+}
+
 QString ImportKissFile(const QString& path, Telemetry& telemetry, FrameSourceHost& host)
 {
-    const WholeFile file = ReadWholeFile(path);
-    ImportKissBytes(file.bytes, telemetry, host);
-    return file.error;
+    QFile file(path);
+    QString why;
+    if (QFileInfo(path).isDir())
+        why = QStringLiteral("it is a folder");
+    else if (!file.open(QIODevice::ReadOnly))
+        why = file.errorString();
+    const bool readable = why.isEmpty();
+    const QString failed = ImportKissStream([&](char* buffer, qint64 capacity) {
+        return readable ? file.read(buffer, capacity) : 0;
+    }, telemetry, host);
+    return readable && !failed.isEmpty() ? file.errorString() : why;
 }
 
 void ImportKissBytes(QByteArrayView bytes, Telemetry& telemetry, FrameSourceHost& host)
 {
-    runStep([&] {
-        // Bytes after the last FEND never form a frame here; feeding them would only copy them.
-        const QByteArrayView framed = bytes.first(bytes.lastIndexOf(Kiss::FEND) + 1);
-        KissDeframer deframer;
-        deframer.Feed(framed, [&](QByteArrayView rawFrame) {
-            runStep([&] { importFrame(rawFrame, telemetry, host); });
-        });
-    });
-    runStep([&] { host.SetBusy(false); });
-    runStep([&] { host.SelectFirstField(); });
+    ImportKissStream([&bytes](char* buffer, qint64 capacity) {
+        const qint64 length = std::min<qint64>(capacity, bytes.size());
+        std::copy_n(bytes.data(), length, buffer);
+        bytes = bytes.sliced(length);
+        return length;
+    }, telemetry, host);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include <QByteArrayView>
 #include <QString>
@@ -11,10 +12,17 @@ class Telemetry;
 // The processing log shows at most this many bytes of a data frame.
 constexpr std::size_t LOGGED_FRAME_BYTES = 256;
 
-// Reads the KISS log at `path` whole: timestamp frames set the reception time, every
-// 59-byte data frame becomes a record, each data frame adds two processing-log lines;
-// at the end field 0 is selected. An unreadable file yields no frames; the result then
-// says why it could not be read (empty when it was).
+// Fills `buffer` with up to `capacity` bytes of a stream; how many, 0 at its end, below 0
+// when it cannot be read.
+using ReadBlock = std::function<qint64(char* buffer, qint64 capacity)>;
+
+// Reads a KISS log as it comes, block by block, with memory that does not grow with the
+// log: timestamp frames set the reception time, every 59-byte data frame becomes a record,
+// each data frame adds two processing-log lines; bytes after the last FEND form no frame.
+// At the end field 0 is selected. Says why the stream could not be read, if it could not.
+QString ImportKissStream(const ReadBlock& read, Telemetry& telemetry, FrameSourceHost& host);
+
+// The same over a file: an unreadable file yields no frames, and says why.
 QString ImportKissFile(const QString& path, Telemetry& telemetry, FrameSourceHost& host);
 
 // The same over bytes already read.

@@ -25,7 +25,8 @@ bool LiveReception::Start()
     dropReported_ = false;
     telemetry_.Store.ClearRecords();
     if (client_.Connect()) {
-        host_.SetStatus(QStringLiteral("Frames are logged to %1").arg(CaptureLogPath()));
+        if (!dailyLogFolder_.isEmpty())
+            host_.SetStatus(QStringLiteral("Frames are logged to %1").arg(CaptureLogPath()));
         return true;
     }
     host_.SetStatus(client_.RemoteHost().isEmpty()
@@ -48,6 +49,14 @@ void LiveReception::Stop()
 QString LiveReception::CaptureLogPath() const
 {
     return DailyLogPath(dailyLogFolder_, UtcStamp(telemetry_.Locale, clock_.NowUtc()));
+}
+
+void LiveReception::Drain()
+{
+    pendingRead_.stop();
+    while (client_.Socket().bytesAvailable() > 0)
+        readAvailable();
+    pendingRead_.stop();
 }
 
 void LiveReception::readAvailable()
@@ -90,6 +99,8 @@ bool LiveReception::HandleFrame(QByteArrayView rawFrame)
 
     DecodeBeacon(telemetry_, host_.Listener());
     host_.RecordDecoded(telemetry_.Store.RecordCount());
+    if (dailyLogFolder_.isEmpty())
+        return true;
 
     QByteArray block;
     block.reserve(rawFrame.size() + 2);
@@ -99,6 +110,8 @@ bool LiveReception::HandleFrame(QByteArrayView rawFrame)
     QString status = logged.written
                          ? QStringLiteral("%1 bytes has been added to %2").arg(block.size()).arg(logged.path)
                          : QStringLiteral("could not write %1: %2").arg(logged.path, logged.error);
+    if (!logged.written)
+        emit DailyLogFailed(status);
     if (!dropReported_ && telemetry_.Store.DroppedCount() > 0) {
         dropReported_ = true;
         status += QStringLiteral(" (store full: the oldest records are dropped, the newest %1 kept)")

@@ -28,6 +28,7 @@ public:
     // timers and the window run between.
     static constexpr qint64 READ_CHUNK = 16 * 1024;
 
+    // An empty `dailyLogFolder` keeps no daily log.
     LiveReception(Telemetry& telemetry, FrameSourceHost& host, KissTcpClient& client,
                   QString dailyLogFolder, Clock& clock = Clock::System(), QObject* parent = nullptr);
 
@@ -36,6 +37,8 @@ public:
     // port is configured.
     bool Start();
     void Stop();
+    // Handles every byte the connection still holds, as one that has ended holds its last.
+    void Drain();
 
     // One frame as received between two FENDs; true when it was a beacon and decoded.
     // The caller selects the field again afterwards.
@@ -46,6 +49,10 @@ public:
 
     // Bytes of an unfinished frame held until its closing FEND arrives.
     qsizetype PendingBytes() const { return deframer_.PendingLength(); }
+
+signals:
+    // An entry could not be written to the daily log: "could not write <path>: <reason>".
+    void DailyLogFailed(const QString& message);
 
 private:
     void readAvailable();

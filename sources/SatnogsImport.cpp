@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-
-#include <QStringView>
+#include <optional>
 
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
@@ -14,45 +13,71 @@
 
 namespace {
 
-constexpr qsizetype kRxTimeLength = 19;
-constexpr qsizetype kHexStart = 20;   // the 21st character; the 20th is a separator
-constexpr qsizetype kBeaconLength = 58;
-constexpr qsizetype kProgressStep = 100;
+constexpr qsizetype RX_TIME_LENGTH = 19;
+constexpr qsizetype HEX_START = 20;  // the 21st character; the 20th is a separator
+constexpr qsizetype BEACON_LENGTH = 58;
+constexpr qsizetype PROGRESS_STEP = 100;
 
-// The non-empty lines of `text`, ended by LF or CR LF. They share the characters of
-// `text` instead of copying them, so `text` must outlive the list.
-QStringList nonEmptyLines(const QString& text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        const qsizetype next = end < 0 ? text.size() : end + 1;
-        if (end < 0)
-            end = text.size();
-        else if (end > start && text[end - 1] == u'\r')
-            --end;
-        if (end > start)
-            lines.append(QString::fromRawData(text.constData() + start, end - start));
-        start = next;
+// The non-empty lines of an export from its last to its first, as views into its bytes.
+// A line ends at LF, and a CR before that LF is not part of it; the last line may have
+// no end.
+class LinesFromTheEnd {
+public:
+    explicit LinesFromTheEnd(QByteArrayView bytes) : bytes_(bytes), end_(bytes.size()) {}
+
+    std::optional<QByteArrayView> Next()
+    {
+        while (end_ >= 0) {
+            const qsizetype start = end_ == 0 ? 0 : bytes_.lastIndexOf('\n', end_ - 1) + 1;
+            qsizetype contentEnd = end_;
+            if (terminated_ && contentEnd > start && bytes_[contentEnd - 1] == '\r')
+                --contentEnd;
+            const QByteArrayView line = bytes_.sliced(start, contentEnd - start);
+            end_ = start - 1;  // the LF before this line; -1 when it was the first
+            terminated_ = true;
+            if (!line.isEmpty())
+                return line;
+        }
+        return std::nullopt;
     }
-    return lines;
+
+private:
+    QByteArrayView bytes_;
+    qsizetype end_;
+    bool terminated_ = false;
+};
+
+// Every line of the file from its last to its first, each with whether it is kept: a line
+// equal to the one before it in the file is a repeat.
+template <typename Visit>
+bool forEachLineFromTheEnd(QByteArrayView bytes, Visit visit)
+{
+    LinesFromTheEnd lines(bytes);
+    std::optional<QByteArrayView> before = lines.Next();
+    while (before) {
+        const QByteArrayView line = *before;
+        before = lines.Next();
+        if (!visit(line, !before || *before != line))
+            return false;
+    }
+    return true;
 }
 
-void decodeLine(QStringView line, Telemetry& telemetry, FrameSourceHost& host)
+void decodeLine(QByteArrayView line, Telemetry& telemetry, FrameSourceHost& host)
 {
-    telemetry.RxTimeText = line.first(std::min(line.size(), kRxTimeLength)).toString();
+    telemetry.RxTimeText = QString::fromLatin1(line.first(std::min(line.size(), RX_TIME_LENGTH)));
 
-    const QStringView hex = line.size() > kHexStart ? line.sliced(kHexStart) : QStringView();
+    const QByteArrayView hex = line.size() > HEX_START ? line.sliced(HEX_START) : QByteArrayView();
     const qsizetype n = (hex.size() + 1) / 2;
     const qsizetype stored = std::min<qsizetype>(n, FrameBuffer::Size - 1);
-    for (qsizetype k = 1; k <= stored; ++k)
-        telemetry.FrameBytes.Store(static_cast<int>(k),
-                                   HexPairToByte(hex.mid(2 * (k - 1), 2)));
+    for (qsizetype k = 1; k <= stored; ++k) {
+        const qsizetype at = 2 * (k - 1);
+        telemetry.FrameBytes.Store(static_cast<int>(k), HexPairToByte(hex.sliced(at, std::min<qsizetype>(2, hex.size() - at))));
+    }
 
     if (host.KeepsLog())
         host.AppendLog(telemetry.RxTimeText + QStringLiteral(" | ") + QString::number(n));
-    if (n != kBeaconLength)
+    if (n != BEACON_LENGTH)
         return;
     try {
         DecodeBeacon(telemetry, host.Listener());
@@ -62,25 +87,33 @@ void decodeLine(QStringView line, Telemetry& telemetry, FrameSourceHost& host)
     }
 }
 
-// From the last line to the first, so the line nearest the end of the file becomes the
-// first record. False when a yield ended the import.
+// The line nearest the end of the file becomes the first record. False when a yield
+// ended the import.
 bool decodeLines(QByteArrayView bytes, Telemetry& telemetry, FrameSourceHost& host)
 {
-    const QString text = QString::fromLatin1(bytes);
-    const QStringList lines = nonEmptyLines(text);
-    host.AppendLog(QStringLiteral("records from SatNOGS: ") + QString::number(lines.size()));
-    const QStringList kept = RemoveRepeats(lines);
-    host.AppendLog(QStringLiteral("after removing duplicates: ") + QString::number(kept.size()));
+    qsizetype lineCount = 0;
+    qsizetype keptCount = 0;
+    forEachLineFromTheEnd(bytes, [&](QByteArrayView, bool kept) {
+        ++lineCount;
+        keptCount += kept ? 1 : 0;
+        return true;
+    });
+    host.AppendLog(QStringLiteral("records from SatNOGS: ") + QString::number(lineCount));
+    host.AppendLog(QStringLiteral("after removing duplicates: ") + QString::number(keptCount));
 
-    for (qsizetype i = kept.size(); i >= 1; --i) {
-        if (i % kProgressStep == 0) {
-            host.SetProgress(QString::number(i));
+    qsizetype index = keptCount;  // the kept line's number in file order
+    return forEachLineFromTheEnd(bytes, [&](QByteArrayView line, bool kept) {
+        if (!kept)
+            return true;
+        if (index % PROGRESS_STEP == 0) {
+            host.SetProgress(QString::number(index));
             if (!host.Yield())
                 return false;
         }
-        decodeLine(kept[i - 1], telemetry, host);
-    }
-    return true;
+        --index;
+        decodeLine(line, telemetry, host);
+        return true;
+    });
 }
 
 // The bytes are read after the first yield, so a file is never held across it in vain.
@@ -95,16 +128,6 @@ void runImport(ReadBytes readBytes, Telemetry& telemetry, FrameSourceHost& host)
 }
 
 } // namespace
-
-QStringList RemoveRepeats(const QStringList& lines)
-{
-    QStringList kept;
-    for (const QString& line : lines) {
-        if (kept.isEmpty() || line != kept.constLast())
-            kept.append(line);
-    }
-    return kept;
-}
 
 QString ImportSatnogsCsv(const QString& path, Telemetry& telemetry, FrameSourceHost& host)
 {

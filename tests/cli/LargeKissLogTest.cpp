@@ -92,9 +92,8 @@ DecodeRun decodeWatched(const QString& path)
     return run;
 }
 
-// The reader takes the whole file at once and hands every frame on in place: memory
-// grows with the file's size, never with a copy per frame.
-TEST(LargeKissLog, MemoryStaysBoundedByTheFileSize)
+// The reader streams the log block by block: memory does not grow with the log's size.
+TEST(LargeKissLog, MemoryDoesNotGrowWithTheLog)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -117,7 +116,7 @@ TEST(LargeKissLog, MemoryStaysBoundedByTheFileSize)
     RecordProperty("log_mb", static_cast<int>(sizeKb / 1024));
     RecordProperty("peak_mb", static_cast<int>(run.peakKb / 1024));
     RecordProperty("empty_log_peak_mb", static_cast<int>(baseline.peakKb / 1024));
-    EXPECT_LT(growthKb, sizeKb * 5 / 2);
+    EXPECT_LT(growthKb, 24 * 1024) << "a reading block, the output buffer and the store, whatever the log's size";
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST(HexPairToByte, ReadsEveryPairAsHexToLongDoes)
             pairs << QString(first) + second;
     }
     for (const QString& pair : pairs)
-        EXPECT_EQ(HexPairToByte(pair), static_cast<std::uint8_t>(HexToLong(pair))) << pair.toStdString();
+        EXPECT_EQ(HexPairToByte(pair.toLatin1()), static_cast<std::uint8_t>(HexToLong(pair))) << pair.toStdString();
 }
 
 TEST(HexToLong, ReadsPrefixesAndStopsAtTheFirstNonDigit)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -324,22 +327,31 @@ TEST_F(SatnogsImport, BytesReachTheWindowsListener)
     EXPECT_EQ(records(telemetry), (std::vector<Decoded>{expected(2, 20), expected(1, 10)}));
 }
 
-struct RemoveRepeatsCase {
-    QStringList lines;
-    QStringList kept;
-};
-
-TEST(RemoveRepeats, KeepsEveryLineThatDiffersFromTheOneKeptBefore)
+// A line equal to the one before it in the file gives no record; equal lines apart, and
+// lines that differ in one character (a letter's case, the separator), each give one.
+TEST(SatnogsRepeats, LeaveOutEveryLineEqualToTheOneBeforeIt)
 {
-    const RemoveRepeatsCase cases[] = {
-        {{}, {}},
-        {{"a"}, {"a"}},
-        {{"a", "a", "a"}, {"a"}},
-        {{"a", "a", "b", "b", "a"}, {"a", "b", "a"}},
-        {{"a", "A", "a "}, {"a", "A", "a "}},
+    const std::map<char, std::pair<QByteArray, Decoded>> lines = {
+        {'a', {beaconLine(1, 1), expected(1, 1)}},
+        {'b', {beaconLine(2, 2), expected(2, 2)}},
+        {'A', {rxTime(1) + ',' + beaconHex(taggedBeacon(1)).toLower(), expected(1, 1)}},
+        {'s', {rxTime(1) + ';' + beaconHex(taggedBeacon(1)), expected(1, 1)}},
     };
-    for (const RemoveRepeatsCase& c : cases)
-        EXPECT_EQ(RemoveRepeats(c.lines), c.kept) << c.lines.join('/').toStdString();
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""}, {"a", "a"}, {"aaa", "a"}, {"aabba", "aba"}, {"aAs", "aAs"}, {"abab", "abab"},
+    };
+    for (const auto& [file, kept] : cases) {
+        QList<QByteArray> fileLines;
+        for (const char* c = file; *c; ++c)
+            fileLines << lines.at(*c).first;
+        std::vector<Decoded> want;
+        for (const char* c = kept + std::strlen(kept); c != kept; --c)
+            want.push_back(lines.at(c[-1]).second);
+        Telemetry telemetry(pointLocale());
+        QuietHost host;
+        ImportSatnogsBytes(joinLines(fileLines, "\r\n", true), telemetry, host);
+        EXPECT_EQ(records(telemetry), want) << file;
+    }
 }
 
 } // namespace

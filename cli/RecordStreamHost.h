@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "sources/QuietHost.h"
+
+class QIODevice;
+class Telemetry;
+
+enum class RecordFormat { Csv, JsonLines };
+
+// Runs the frame sources without a window: every decoded record goes straight out as one
+// line, of the CSV table (behind its header line) or of JSON Lines, so a run of any length
+// needs only the store's bounded memory. Lines collect in a buffer written out about once
+// per megabyte, or at once when records must be seen as they arrive.
+class RecordStreamHost final : public QuietHost {
+public:
+    // `header`: whether a CSV table starts with its header line here.
+    RecordStreamHost(const Telemetry& telemetry, QIODevice& out, RecordFormat format, bool header = true);
+
+    // Every record is written out as soon as it is decoded.
+    void SetWriteEachRecord(bool each) { writeEach_ = each; }
+    // Writes what is buffered; false once any write has failed.
+    bool Flush();
+
+    void RecordDecoded(int n) override;
+
+private:
+    const Telemetry& telemetry_;
+    QIODevice& out_;
+    RecordFormat format_;
+    QByteArray buffer_;
+    bool writeEach_ = false;
+    bool failed_ = false;
+};

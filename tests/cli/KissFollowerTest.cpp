@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <QTextStream>
+
+#include "cli/KissFollower.h"
+#include "support/EventLoop.h"
+#include "support/LoopbackKissServer.h"
+#include "support/ManualClock.h"
+#include "support/RecordingHost.h"
+
+namespace {
+
+// The waits between tries, on a clock the test moves on: 1, 2, 4 ... s, never above 60 s,
+// and 1 s again once a connection has come back.
+TEST(KissFollower, WaitsLongerAfterEachFailedTryAndStartsAgainAfterAConnection)
+{
+    LoopbackKissServer server;
+    const quint16 port = server.Port();
+    server.Close();
+
+    Telemetry telemetry(pointLocale());
+    RecordingHost host;
+    QString told;
+    QTextStream err(&told);
+    ManualClock clock;
+    KissFollower follower(telemetry, host, QStringLiteral("127.0.0.1"), port, {}, false, err, clock);
+    follower.Start();
+
+    const qint64 waits[] = {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
+    for (const qint64 wait : waits) {
+        // The try is refused; the next one is set up after `wait`.
+        ASSERT_TRUE(runEventLoopUntil([&] { return clock.ActiveTimers() == 1; }, PATIENCE_MS)) << wait;
+        EXPECT_EQ(follower.NextWaitMs(), std::min<qint64>(2 * wait, KissFollower::LONGEST_WAIT_MS));
+        clock.Advance(wait - 1);
+        EXPECT_EQ(clock.ActiveTimers(), 1) << "no try before its time";
+        clock.Advance(1);
+        EXPECT_EQ(clock.ActiveTimers(), 0);
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return clock.ActiveTimers() == 1; }, PATIENCE_MS));
+    EXPECT_TRUE(told.contains(QStringLiteral("connecting again in 60 s")));
+
+    ASSERT_TRUE(server.Listen(port));
+    clock.Advance(60000);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(runEventLoopUntil([&] { return follower.NextWaitMs() == KissFollower::FIRST_WAIT_MS; }, PATIENCE_MS));
+    server.Send(kissBeacon(runBeacon(1)));
+    ASSERT_TRUE(runEventLoopUntil([&] { return host.decoded.size() == 1; }, PATIENCE_MS));
+}
+
+} // namespace
