@@ -2,13 +2,7 @@
 // writes, to the real window with "TCP client" ticked. Checks that nothing is lost and
 // that memory does not grow with the number of frames; prints frames per second and
 // peak memory.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <random>
 #include <thread>
 
 #include <QApplication>
@@ -22,15 +16,9 @@
 
 #include "sources/KissFormat.h"
 #include "ui/MainWindow.h"
-#include "SyntheticBeacons.h"
+#include "SoakServer.h"
 
 namespace {
-
-// The frame number as the on-board clock makes every beacon distinct.
-QByteArray kissFrame(int n)
-{
-    return SyntheticKissFrame(n, static_cast<quint32>(n));
-}
 
 long memoryKb(const char* field)
 {
@@ -42,35 +30,6 @@ long memoryKb(const char* field)
             return line.mid(qstrlen(field)).trimmed().split(' ').front().toLong();
     }
     return -1;
-}
-
-// Sends every frame over one connection in random pieces of 1..3000 bytes.
-void serve(int listener, int frames)
-{
-    const int peer = accept(listener, nullptr, nullptr);
-    std::mt19937 random(7);
-    QByteArray stream;
-    for (int n = 0; n < frames; ++n) {
-        stream += kissFrame(n);
-        if (stream.size() < 64 * 1024 && n + 1 < frames)
-            continue;
-        qsizetype sent = 0;
-        while (sent < stream.size()) {
-            const qsizetype piece = std::min<qsizetype>(1 + random() % 3000, stream.size() - sent);
-            const ssize_t written = send(peer, stream.constData() + sent, static_cast<size_t>(piece), MSG_NOSIGNAL);
-            if (written <= 0) {
-                close(peer);
-                return;
-            }
-            sent += written;
-        }
-        stream.clear();
-    }
-    shutdown(peer, SHUT_WR);
-    char drain[256];
-    while (recv(peer, drain, sizeof drain, 0) > 0) {
-    }
-    close(peer);
 }
 
 int fail(const char* what)
@@ -87,19 +46,15 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const int frames = argc > 1 ? std::atoi(argv[1]) : 100000;
 
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 1) != 0
-        || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    quint16 port = 0;
+    const int listener = soakListener(port);
+    if (listener < 0)
         return fail("no loopback server");
 
     QTemporaryDir folder;
     QFile conf(folder.filePath(QStringLiteral("conf.ini")));
     conf.open(QIODevice::WriteOnly);
-    conf.write(QStringLiteral("TCP_SERVER=127.0.0.1\nTCP_PORT=%1\n").arg(ntohs(address.sin_port)).toLatin1());
+    conf.write(QStringLiteral("TCP_SERVER=127.0.0.1\nTCP_PORT=%1\n").arg(port).toLatin1());
     conf.close();
 
     MainWindow window(folder.path(), LocaleText::FromLocale(QLocale::c()));
@@ -114,7 +69,7 @@ int main(int argc, char* argv[])
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++timerTicks; });
     heartbeat.start(50);
 
-    std::thread server(serve, listener, frames);
+    std::thread server(soakServe, listener, frames);
     QElapsedTimer clock;
     clock.start();
     window.findChild<QCheckBox*>(QStringLiteral("Check5"))->click();
@@ -149,15 +104,7 @@ int main(int argc, char* argv[])
         file.open(QIODevice::ReadOnly);
         log += file.readAll();
     }
-    int entries = 0;
-    bool inOrder = true;
-    KissDeframer deframer;
-    deframer.Feed(log, [&](QByteArrayView raw) {
-        if (raw.front() == Kiss::TIMESTAMP)
-            return;
-        inOrder &= raw == kissFrame(entries).sliced(1).chopped(1);
-        ++entries;
-    });
+    const auto [entries, inOrder] = soakLogEntries(log);
     std::printf("daily log: %d entries, %s\n", entries, inOrder ? "every one as sent" : "NOT as sent");
     if (entries != frames || !inOrder)
         return fail("the daily log does not hold every frame as sent");

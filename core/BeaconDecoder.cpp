@@ -58,9 +58,8 @@ QString AddressLabel(const FrameBuffer& frame)
 void DecodeBeacon(Telemetry& telemetry, BeaconListener* listener)
 {
     const FrameBuffer& frame = telemetry.FrameBytes;
-    const QString label = AddressLabel(frame);
     if (listener)
-        listener->ShowFrameAddress(label);
+        listener->ShowFrameAddress(AddressLabel(frame));
 
     const int n = telemetry.Store.AppendRecord();
     if (listener)

@@ -1,5 +1,7 @@
 #include "core/ByteConversions.h"
 
+#include <array>
+
 #include "core/UserNotifier.h"
 
 double BytesToNumber(const BoundedBytes& array, int start, int end, bool topByteUnsigned,
@@ -85,12 +87,37 @@ std::int32_t HexToLong(QStringView text)
     return static_cast<std::int32_t>(value);
 }
 
+// The value of every Latin-1 character as a hexadecimal digit, -1 for the others.
+constexpr std::array<std::int8_t, 256> HEX_DIGITS = [] {
+    std::array<std::int8_t, 256> values{};
+    for (int c = 0; c < 256; ++c) {
+        values[c] = c >= '0' && c <= '9' ? static_cast<std::int8_t>(c - '0')
+                  : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
+                  : c >= 'A' && c <= 'F' ? static_cast<std::int8_t>(c - 'A' + 10)
+                                         : std::int8_t{-1};
+    }
+    return values;
+}();
+
+void HexPairsToBytes(QByteArrayView hex, std::span<std::uint8_t> out)
+{
+    const qsizetype whole = hex.size() / 2;
+    for (qsizetype k = 0; k < whole; ++k) {
+        const int high = HEX_DIGITS[static_cast<std::uint8_t>(hex[2 * k])];
+        const int low = HEX_DIGITS[static_cast<std::uint8_t>(hex[2 * k + 1])];
+        out[k] = static_cast<std::uint8_t>(high < 0 ? 0 : low < 0 ? high : high * 16 + low);
+    }
+    if (hex.size() % 2 != 0)
+        out[whole] = HexPairToByte(hex.last(1));
+}
+
 std::uint8_t HexPairToByte(QByteArrayView pair)
 {
+    const auto digit = [&pair](qsizetype i) { return i < pair.size() ? HEX_DIGITS[static_cast<std::uint8_t>(pair[i])] : -1; };
     // A prefix "0x" or "&H" leaves no digits, and "0x" reads as 0 either way.
-    const int high = pair.isEmpty() ? -1 : hexDigitValue(QLatin1Char(pair[0]));
+    const int high = digit(0);
     if (high < 0)
         return 0;
-    const int low = pair.size() < 2 ? -1 : hexDigitValue(QLatin1Char(pair[1]));
+    const int low = digit(1);
     return static_cast<std::uint8_t>(low < 0 ? high : high * 16 + low);
 }

@@ -37,3 +37,6 @@ std::int32_t HexToLong(QStringView text);
 // HexToLong of a Latin-1 text of at most two characters, as a byte, without the general
 // parse: the SatNOGS import converts millions of such pairs.
 std::uint8_t HexPairToByte(QByteArrayView pair);
+// HexPairToByte of every pair of `hex` (the last perhaps a single character), into `out`,
+// which has room for them.
+void HexPairsToBytes(QByteArrayView hex, std::span<std::uint8_t> out);

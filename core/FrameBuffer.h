@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 
 // The one frame about to be decoded. KISS sources put the command byte at index 0 and
 // the 58-byte AX.25 frame at 1..58; SatNOGS lines fill 1..58 only. Positions behind a
@@ -33,6 +35,14 @@ public:
     {
         checkIndex(index, Size - 1);
         bytes_[index] = value;
+    }
+
+    // `values` from index `first` on.
+    void Store(int first, std::span<const std::uint8_t> values)
+    {
+        checkIndex(first, Size - 1);
+        checkIndex(first + static_cast<int>(values.size()) - 1, Size - 1);
+        std::copy(values.begin(), values.end(), bytes_.begin() + first);
     }
 
 private:

@@ -10,9 +10,11 @@ constexpr char kCrLf[] = "\r\n";
 // As QString::toLatin1, into place.
 char* putLatin1(char* out, QStringView text)
 {
-    for (const QChar c : text)
-        *out++ = c.unicode() < 0x100 ? static_cast<char>(c.unicode()) : '?';
-    return out;
+    const char16_t* in = text.utf16();
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i)
+        out[i] = in[i] < 0x100 ? static_cast<char>(in[i]) : '?';
+    return out + length;
 }
 
 } // namespace

@@ -23,7 +23,8 @@ public:
     virtual void ReselectField() = 0;
     virtual void SetStatus(const QString& text) = 0;
     virtual void SetProgress(const QString& text) = 0;
-    // Whether the processing log is kept at all; a host that keeps none is handed no lines.
+    // Whether the processing log and the progress are kept at all: a host that keeps none
+    // (a run without a window) is handed neither, and spared the work of making them.
     virtual bool KeepsLog() const = 0;
     // One line of the processing log.
     virtual void AppendLog(const QString& line) = 0;

@@ -7,12 +7,12 @@
 #include <utility>
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
 #include "core/Telemetry.h"
 #include "sources/FrameSourceHost.h"
+#include "sources/InputFile.h"
 #include "sources/KissFormat.h"
 
 namespace {
@@ -99,12 +99,8 @@ QString ImportKissStream(const ReadBlock& read, Telemetry& telemetry, FrameSourc
 
 QString ImportKissFile(const QString& path, Telemetry& telemetry, FrameSourceHost& host)
 {
-    QFile file(path);
-    QString why;
-    if (QFileInfo(path).isDir())
-        why = QStringLiteral("it is a folder");
-    else if (!file.open(QIODevice::ReadOnly))
-        why = file.errorString();
+    QFile file;
+    const QString why = OpenInput(file, path);
     const bool readable = why.isEmpty();
     const QString failed = ImportKissStream([&](char* buffer, qint64 capacity) {
         return readable ? file.read(buffer, capacity) : 0;

@@ -1,15 +1,19 @@
 #include "sources/SatnogsImport.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <optional>
+
+#include <QFile>
 
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
 #include "core/Telemetry.h"
 #include "sources/FrameSourceHost.h"
-#include "sources/WholeFile.h"
+#include "sources/InputFile.h"
+#include "sources/LinesFromTheEnd.h"
 
 namespace {
 
@@ -18,49 +22,23 @@ constexpr qsizetype HEX_START = 20;  // the 21st character; the 20th is a separa
 constexpr qsizetype BEACON_LENGTH = 58;
 constexpr qsizetype PROGRESS_STEP = 100;
 
-// The non-empty lines of an export from its last to its first, as views into its bytes.
-// A line ends at LF, and a CR before that LF is not part of it; the last line may have
-// no end.
-class LinesFromTheEnd {
-public:
-    explicit LinesFromTheEnd(QByteArrayView bytes) : bytes_(bytes), end_(bytes.size()) {}
-
-    std::optional<QByteArrayView> Next()
-    {
-        while (end_ >= 0) {
-            const qsizetype start = end_ == 0 ? 0 : bytes_.lastIndexOf('\n', end_ - 1) + 1;
-            qsizetype contentEnd = end_;
-            if (terminated_ && contentEnd > start && bytes_[contentEnd - 1] == '\r')
-                --contentEnd;
-            const QByteArrayView line = bytes_.sliced(start, contentEnd - start);
-            end_ = start - 1;  // the LF before this line; -1 when it was the first
-            terminated_ = true;
-            if (!line.isEmpty())
-                return line;
-        }
-        return std::nullopt;
-    }
-
-private:
-    QByteArrayView bytes_;
-    qsizetype end_;
-    bool terminated_ = false;
-};
-
-// Every line of the file from its last to its first, each with whether it is kept: a line
-// equal to the one before it in the file is a repeat.
+// Every line of an export from its last to its first, each with whether it is kept: a
+// line equal to the one before it in the file is a repeat. False when `visit` or reading
+// ended it early.
 template <typename Visit>
-bool forEachLineFromTheEnd(QByteArrayView bytes, Visit visit)
+bool forEachLineFromTheEnd(qint64 size, const LinesFromTheEnd::ReadAt& read, Visit visit)
 {
-    LinesFromTheEnd lines(bytes);
+    LinesFromTheEnd lines(size, read);
+    QByteArray line;
     std::optional<QByteArrayView> before = lines.Next();
     while (before) {
-        const QByteArrayView line = *before;
+        line.resize(before->size());  // a copy: the next line may move the view's bytes
+        std::copy_n(before->data(), before->size(), line.data());
         before = lines.Next();
-        if (!visit(line, !before || *before != line))
+        if (!visit(QByteArrayView(line), !before || *before != line))
             return false;
     }
-    return true;
+    return !lines.Failed();
 }
 
 void decodeLine(QByteArrayView line, Telemetry& telemetry, FrameSourceHost& host)
@@ -69,11 +47,10 @@ void decodeLine(QByteArrayView line, Telemetry& telemetry, FrameSourceHost& host
 
     const QByteArrayView hex = line.size() > HEX_START ? line.sliced(HEX_START) : QByteArrayView();
     const qsizetype n = (hex.size() + 1) / 2;
-    const qsizetype stored = std::min<qsizetype>(n, FrameBuffer::Size - 1);
-    for (qsizetype k = 1; k <= stored; ++k) {
-        const qsizetype at = 2 * (k - 1);
-        telemetry.FrameBytes.Store(static_cast<int>(k), HexPairToByte(hex.sliced(at, std::min<qsizetype>(2, hex.size() - at))));
-    }
+    std::array<std::uint8_t, FrameBuffer::Size - 1> bytes;
+    const qsizetype stored = std::min<qsizetype>(n, bytes.size());
+    HexPairsToBytes(hex.first(std::min(hex.size(), 2 * stored)), bytes);
+    telemetry.FrameBytes.Store(1, std::span(bytes).first(static_cast<std::size_t>(stored)));
 
     if (host.KeepsLog())
         host.AppendLog(telemetry.RxTimeText + QStringLiteral(" | ") + QString::number(n));
@@ -89,23 +66,27 @@ void decodeLine(QByteArrayView line, Telemetry& telemetry, FrameSourceHost& host
 
 // The line nearest the end of the file becomes the first record. False when a yield
 // ended the import.
-bool decodeLines(QByteArrayView bytes, Telemetry& telemetry, FrameSourceHost& host)
+bool decodeLines(qint64 size, const LinesFromTheEnd::ReadAt& read, Telemetry& telemetry, FrameSourceHost& host)
 {
+    // The counts are for the log and the progress: a host that keeps neither is spared the
+    // pass that makes them.
     qsizetype lineCount = 0;
     qsizetype keptCount = 0;
-    forEachLineFromTheEnd(bytes, [&](QByteArrayView, bool kept) {
-        ++lineCount;
-        keptCount += kept ? 1 : 0;
-        return true;
-    });
-    host.AppendLog(QStringLiteral("records from SatNOGS: ") + QString::number(lineCount));
-    host.AppendLog(QStringLiteral("after removing duplicates: ") + QString::number(keptCount));
+    if (host.KeepsLog()) {
+        forEachLineFromTheEnd(size, read, [&](QByteArrayView, bool kept) {
+            ++lineCount;
+            keptCount += kept ? 1 : 0;
+            return true;
+        });
+        host.AppendLog(QStringLiteral("records from SatNOGS: ") + QString::number(lineCount));
+        host.AppendLog(QStringLiteral("after removing duplicates: ") + QString::number(keptCount));
+    }
 
     qsizetype index = keptCount;  // the kept line's number in file order
-    return forEachLineFromTheEnd(bytes, [&](QByteArrayView line, bool kept) {
+    return forEachLineFromTheEnd(size, read, [&](QByteArrayView line, bool kept) {
         if (!kept)
             return true;
-        if (index % PROGRESS_STEP == 0) {
+        if (host.KeepsLog() && index % PROGRESS_STEP == 0) {
             host.SetProgress(QString::number(index));
             if (!host.Yield())
                 return false;
@@ -116,30 +97,36 @@ bool decodeLines(QByteArrayView bytes, Telemetry& telemetry, FrameSourceHost& ho
     });
 }
 
-// The bytes are read after the first yield, so a file is never held across it in vain.
-template <typename ReadBytes>
-void runImport(ReadBytes readBytes, Telemetry& telemetry, FrameSourceHost& host)
+// False when a yield ended the import; then nothing more is touched.
+bool runImport(qint64 size, const LinesFromTheEnd::ReadAt& read, Telemetry& telemetry, FrameSourceHost& host)
 {
     host.SetBusy(true);
-    if (!host.Yield() || !decodeLines(readBytes(), telemetry, host))
-        return;
+    if (!host.Yield() || !decodeLines(size, read, telemetry, host))
+        return false;
     host.SetBusy(false);
     host.SelectFirstField();
+    return true;
 }
 
 } // namespace
 
 QString ImportSatnogsCsv(const QString& path, Telemetry& telemetry, FrameSourceHost& host)
 {
-    WholeFile file;
-    runImport([&] {
-        file = ReadWholeFile(path);
-        return QByteArrayView(file.bytes);
+    QFile file;
+    const QString why = OpenInput(file, path);
+    const bool readable = why.isEmpty();
+    bool readFailed = false;
+    runImport(readable ? file.size() : 0, [&](qint64 from, char* into, qint64 length) {
+        readFailed = !file.seek(from) || file.read(into, length) != length;
+        return !readFailed;
     }, telemetry, host);
-    return file.error;
+    return readFailed ? file.errorString() : why;
 }
 
 void ImportSatnogsBytes(QByteArrayView bytes, Telemetry& telemetry, FrameSourceHost& host)
 {
-    runImport([bytes] { return bytes; }, telemetry, host);
+    runImport(bytes.size(), [bytes](qint64 from, char* into, qint64 length) {
+        std::copy_n(bytes.data() + from, length, into);
+        return true;
+    }, telemetry, host);
 }

@@ -1,0 +1,123 @@
+// vornak-decode as a user runs it, a whole process per iteration: its time, and its peak
+// resident memory (VmHWM, read while it runs: the kernel's own count after exec would
+// include this process's memory at the moment it started the decoder).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "SyntheticBeacons.h"
+
+namespace {
+
+struct Finished {
+    int status = -1;
+    long peakKb = 0;
+};
+
+long peakResidentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return 0;
+}
+
+Finished run(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/vornak-decode"), arguments);
+    Finished finished;
+    if (!process.waitForStarted())
+        return finished;
+    do {
+        finished.peakKb = std::max(finished.peakKb, peakResidentKb(process.processId()));
+    } while (!process.waitForFinished(1));
+    finished.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return finished;
+}
+
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray satnogsExport(int lines)
+{
+    QByteArray csv;
+    for (int n = lines - 1; n >= 0; --n)
+        csv += QStringLiteral("2022-01-26 %1:%2:%3|")
+                   .arg(n / 3600 % 24, 2, 10, QLatin1Char('0'))
+                   .arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
+                   .arg(n % 60, 2, 10, QLatin1Char('0'))
+                   .toLatin1()
+               + SyntheticBeacon(n, 710622224u + 30u * static_cast<quint32>(n)).toHex().toUpper() + "\r\n";
+    return csv;
+}
+
+// A KISS log of at least `bytes`: a timestamp frame and a beacon, again and again.
+QByteArray kissLog(qint64 bytes)
+{
+    QByteArray block;
+    for (int n = 0; n < 1000; ++n)
+        block += KissFrame("\x09" "2022-01-26 19:39:39.123 UTC") + SyntheticKissFrame(n, static_cast<quint32>(n));
+    return block.repeated(static_cast<qsizetype>(bytes / block.size() + 1));
+}
+
+void decodeFile(benchmark::State& state, const QString& input)
+{
+    QTemporaryDir folder;
+    const QString output = folder.filePath(QStringLiteral("out"));
+    Finished last;
+    for (auto _ : state) {
+        last = run({QStringLiteral("-o"), output, input});
+        if (last.status != 0)
+            state.SkipWithError("vornak-decode failed");
+    }
+    const double inputMb = QFileInfo(input).size() / 1048576.0;
+    state.counters["input_mb"] = inputMb;
+    state.counters["peak_mb"] = last.peakKb / 1024.0;
+    state.counters["peak_per_input"] = last.peakKb / 1024.0 / inputMb;
+}
+
+// 100,000 SatNOGS lines to the CSV table.
+void BM_DecoderSatnogsExport(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    decodeFile(state, writeFile(folder, QStringLiteral("export.csv"), satnogsExport(100000)));
+}
+BENCHMARK(BM_DecoderSatnogsExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 200 MB KISS log to the CSV table.
+void BM_DecoderLargeKissLog(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    decodeFile(state, writeFile(folder, QStringLiteral("log.kss"), kissLog(200 * 1048576)));
+}
+BENCHMARK(BM_DecoderLargeKissLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

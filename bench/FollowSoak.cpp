@@ -1,0 +1,90 @@
+// vornak-decode --connect against a loopback KISS server that sends beacons (100,000 by
+// default) as fast as it can, in random pieces: every one must be decoded and written and
+// logged in the daily log, as sent. Prints frames per second and the decoder's peak memory.
+#include <cstdio>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "SoakServer.h"
+
+namespace {
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "FAILED: %s\n", what);
+    return 1;
+}
+
+long peakKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 100000;
+    quint16 port = 0;
+    const int listener = soakListener(port);
+    if (listener < 0)
+        return fail("no loopback server");
+
+    QTemporaryDir folder;
+    const QString table = folder.filePath(QStringLiteral("table.csv"));
+    QProcess decoder;
+    decoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    decoder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/vornak-decode"),
+                  {QStringLiteral("--connect"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--daily-log"),
+                   folder.path(), QStringLiteral("-o"), table});
+    if (!decoder.waitForStarted())
+        return fail("vornak-decode did not start");
+
+    std::thread server(soakServe, listener, frames);
+    QElapsedTimer clock;
+    clock.start();
+    QFile written(table);
+    qint64 lines = 0;
+    long peak = 0;
+    while (lines < frames + 1 && clock.elapsed() < 600000) {
+        decoder.waitForFinished(50);
+        peak = std::max(peak, peakKb(decoder.processId()));
+        if (written.isOpen() || written.open(QIODevice::ReadOnly))
+            lines += written.readAll().count('\n');
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    decoder.terminate();
+    decoder.waitForFinished();
+    server.join();
+    close(listener);
+
+    std::printf("frames sent %d, written %lld in %.2f s: %.0f frames/s; decoder peak memory %ld kB; exit %d\n", frames,
+                lines - 1, seconds, (lines - 1) / seconds, peak, decoder.exitCode());
+    if (lines != frames + 1 || decoder.exitCode() != 0)
+        return fail("not every frame was written, or the decoder did not end cleanly");
+    QByteArray log;
+    for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("*_vornak.kss")}, QDir::Files, QDir::Name)) {
+        QFile file(QDir(folder.path()).filePath(name));
+        file.open(QIODevice::ReadOnly);
+        log += file.readAll();
+    }
+    const auto [entries, asSent] = soakLogEntries(log);
+    std::printf("daily log: %d entries, %s\n", entries, asSent ? "every one as sent" : "NOT as sent");
+    if (entries != frames || !asSent)
+        return fail("the daily log does not hold every frame as sent");
+    return 0;
+}
