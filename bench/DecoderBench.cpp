@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "ProcessMemory.h"
 #include "SyntheticBeacons.h"
 
 namespace {
@@ -20,18 +21,6 @@ struct Finished {
     long peakKb = 0;
 };
 
-long peakResidentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    return 0;
-}
-
 Finished run(const QStringList& arguments)
 {
     QProcess process;
@@ -40,7 +29,7 @@ Finished run(const QStringList& arguments)
     if (!process.waitForStarted())
         return finished;
     do {
-        finished.peakKb = std::max(finished.peakKb, peakResidentKb(process.processId()));
+        finished.peakKb = std::max(finished.peakKb, ProcessMemoryKb(QString::number(process.processId()), "VmHWM:"));
     } while (!process.waitForFinished(1));
     finished.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return finished;
@@ -110,14 +99,3 @@ void BM_DecoderLargeKissLog(benchmark::State& state)
 BENCHMARK(BM_DecoderLargeKissLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

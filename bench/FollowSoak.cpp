@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "ProcessMemory.h"
 #include "SoakServer.h"
 
 namespace {
@@ -19,18 +20,6 @@ int fail(const char* what)
 {
     std::fprintf(stderr, "FAILED: %s\n", what);
     return 1;
-}
-
-long peakKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    return 0;
 }
 
 } // namespace
@@ -62,7 +51,7 @@ int main(int argc, char* argv[])
     long peak = 0;
     while (lines < frames + 1 && clock.elapsed() < 600000) {
         decoder.waitForFinished(50);
-        peak = std::max(peak, peakKb(decoder.processId()));
+        peak = std::max(peak, ProcessMemoryKb(QString::number(decoder.processId()), "VmHWM:"));
         if (written.isOpen() || written.open(QIODevice::ReadOnly))
             lines += written.readAll().count('\n');
     }

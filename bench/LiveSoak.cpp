@@ -16,21 +16,10 @@
 
 #include "sources/KissFormat.h"
 #include "ui/MainWindow.h"
+#include "ProcessMemory.h"
 #include "SoakServer.h"
 
 namespace {
-
-long memoryKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').front().toLong();
-    }
-    return -1;
-}
 
 int fail(const char* what)
 {
@@ -80,10 +69,10 @@ int main(int argc, char* argv[])
     while (decoded() < frames && clock.elapsed() < 600000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (rssAtTenth < 0 && decoded() >= frames / 10)
-            rssAtTenth = memoryKb("VmRSS:");
+            rssAtTenth = ProcessMemoryKb(QStringLiteral("self"), "VmRSS:");
     }
     const double seconds = clock.elapsed() / 1000.0;
-    const long rssAtEnd = memoryKb("VmRSS:");
+    const long rssAtEnd = ProcessMemoryKb(QStringLiteral("self"), "VmRSS:");
     window.findChild<QCheckBox*>(QStringLiteral("Check5"))->click();
     server.join();
     close(listener);
@@ -93,7 +82,7 @@ int main(int argc, char* argv[])
     std::printf("timer ticks during the run: %d (every 50 ms: %d expected)\n", timerTicks,
                 static_cast<int>(seconds * 20));
     std::printf("memory: %ld kB at a tenth, %ld kB at the end, peak %ld kB\n", rssAtTenth, rssAtEnd,
-                memoryKb("VmHWM:"));
+                ProcessMemoryKb(QStringLiteral("self"), "VmHWM:"));
 
     if (decoded() != frames)
         return fail("not every frame was decoded");
