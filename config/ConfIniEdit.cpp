@@ -1,11 +1,10 @@
 #include "config/ConfIniEdit.h"
 
-#include <array>
+#include <optional>
 
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "config/Settings.h"
 
 namespace {
 
@@ -46,18 +45,30 @@ QString keyOf(const QString& line)
 
 QByteArray ConfIniWith(const QByteArray& original, const EditedSettings& values)
 {
-    const std::array<std::pair<QString, QString>, 4> wanted = {{
-        {QStringLiteral("TCP_SERVER"), values.tcpServer},
-        {QStringLiteral("TCP_PORT"), values.tcpPort},
-        {QStringLiteral("IMAGE_PATH"), values.imagePath},
-        {QStringLiteral("SCREENSHOT"), values.screenshotShown ? QStringLiteral("YES") : QStringLiteral("NO")},
-    }};
+    struct Wanted {
+        QString key;
+        QString value;
+        std::optional<QString> byDefault;  // none: the key is always written
+    };
+    const SharingSettings& sharing = values.sharing;
+    const Wanted wanted[] = {
+        {QStringLiteral("TCP_SERVER"), values.tcpServer, std::nullopt},
+        {QStringLiteral("TCP_PORT"), values.tcpPort, std::nullopt},
+        {QStringLiteral("IMAGE_PATH"), values.imagePath, QString()},
+        {QStringLiteral("SCREENSHOT"), values.screenshotShown ? QStringLiteral("YES") : QStringLiteral("NO"), std::nullopt},
+        {QStringLiteral("SHARE"), sharing.Share ? QStringLiteral("YES") : QStringLiteral("NO"), QStringLiteral("NO")},
+        {QStringLiteral("SIDS_URL"), sharing.Url, SharingSettings::DEFAULT_URL},
+        {QStringLiteral("CALLSIGN"), sharing.Callsign, QString()},
+        {QStringLiteral("LATITUDE"), sharing.Latitude, QString()},
+        {QStringLiteral("LONGITUDE"), sharing.Longitude, QString()},
+        {QStringLiteral("NORAD_ID"), sharing.NoradId, QString()},
+    };
     const bool mark = original.startsWith("\xEF\xBB\xBF");
     QList<Line> lines = linesOf(ConfIniText(original));
     const QString newLineEnd = lines.isEmpty() || lines.front().end.isEmpty() ? QStringLiteral("\n") : lines.front().end;
 
-    for (const auto& [key, value] : wanted) {
-        const bool remove = key == QLatin1String("IMAGE_PATH") && value.isEmpty();
+    for (const auto& [key, value, byDefault] : wanted) {
+        const bool remove = byDefault && value == *byDefault;
         qsizetype deciding = -1;
         for (qsizetype i = lines.size() - 1; i >= 0; --i) {
             if (keyOf(lines[i].text) != key)

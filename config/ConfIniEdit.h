@@ -3,16 +3,20 @@
 #include <QByteArray>
 #include <QString>
 
-// The four settings of the settings dialog, as conf.ini values.
+#include "config/Settings.h"
+
+// The settings of the settings dialog, as conf.ini values.
 struct EditedSettings {
     QString tcpServer;
     QString tcpPort;
     QString imagePath;  // empty: the default picture folder
     bool screenshotShown = true;
+    SharingSettings sharing = {};
 };
 
-// `original` (a conf.ini, possibly empty) with the four keys set to `values`. Comment
+// `original` (a conf.ini, possibly empty) with the dialog's keys set to `values`. Comment
 // lines, other keys, their order and line ends stay; the line that decides a key (its
-// last) gets the new value, a missing key is added at the end, and an empty picture
-// folder removes every IMAGE_PATH line so that the default applies. Written as UTF-8.
+// last) gets the new value and a missing key is added at the end. A value that is its
+// key's default (an empty picture folder, sharing off and its settings empty or default)
+// removes every line of the key instead, so that the default applies. Written as UTF-8.
 QByteArray ConfIniWith(const QByteArray& original, const EditedSettings& values);

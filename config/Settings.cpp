@@ -73,6 +73,18 @@ void applyLine(Reading& reading, QStringView line)
         setConnectionLabel(settings);
     } else if (is(QLatin1StringView("SCREENSHOT"))) {
         settings.ScreenshotShown = value.compare(QLatin1StringView("YES"), Qt::CaseInsensitive) == 0;
+    } else if (is(QLatin1StringView("SHARE"))) {
+        settings.Sharing.Share = value.compare(QLatin1StringView("YES"), Qt::CaseInsensitive) == 0;
+    } else if (is(QLatin1StringView("SIDS_URL"))) {
+        settings.Sharing.Url = value.isEmpty() ? SharingSettings::DEFAULT_URL : value;
+    } else if (is(QLatin1StringView("CALLSIGN"))) {
+        settings.Sharing.Callsign = value;
+    } else if (is(QLatin1StringView("LATITUDE"))) {
+        settings.Sharing.Latitude = value;
+    } else if (is(QLatin1StringView("LONGITUDE"))) {
+        settings.Sharing.Longitude = value;
+    } else if (is(QLatin1StringView("NORAD_ID"))) {
+        settings.Sharing.NoradId = value;
     }
 }
 

@@ -8,8 +8,21 @@
 
 struct ProgramPlaces;
 
-// What conf.ini sets: the snapshot folder prefix, the TCP KISS server and the snapshot
-// button. Read at start-up; the settings dialog writes it.
+// Sharing received beacons with a SiDS server such as the SatNOGS DB: off unless SHARE is
+// YES. The texts as read; sharing checks them before it starts.
+struct SharingSettings {
+    static inline const QString DEFAULT_URL = QStringLiteral("https://db.satnogs.org/api/telemetry/");
+
+    bool Share = false;
+    QString Url = DEFAULT_URL;  // SIDS_URL
+    QString Callsign;           // CALLSIGN
+    QString Latitude;           // LATITUDE, decimal degrees, north positive
+    QString Longitude;          // LONGITUDE, decimal degrees, east positive
+    QString NoradId;            // NORAD_ID, the satellite's catalogue number
+};
+
+// What conf.ini sets: the snapshot folder prefix, the TCP KISS server, the snapshot button
+// and the sharing. Read at start-up; the settings dialog writes it.
 struct Settings {
     QString ImagePath;               // the default picture folder unless IMAGE_PATH sets it
     QString TcpServer;               // empty: no host
@@ -18,6 +31,7 @@ struct Settings {
     bool ScreenshotShown = true;     // visibility of the snapshot button
     QString ConnectionLabel;         // "[" TcpServer ":" TcpPortText "]" once either key was read; empty otherwise
     QStringList Problems;            // messages for the status line (an invalid TCP_PORT, naming the value)
+    SharingSettings Sharing;
 };
 
 // Applies the lines of a conf.ini text, one after the other, over the defaults.

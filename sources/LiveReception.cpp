@@ -87,7 +87,8 @@ bool LiveReception::HandleFrame(QByteArrayView rawFrame)
     if (frame.size() != Kiss::BEACON_FRAME_LENGTH)
         return false;
 
-    telemetry_.RxTimeText = UtcStamp(telemetry_.Locale, clock_.NowUtc());
+    const QDateTime received = clock_.NowUtc();
+    telemetry_.RxTimeText = UtcStamp(telemetry_.Locale, received);
     for (qsizetype k = 0; k < frame.size(); ++k)
         telemetry_.FrameBytes.Store(static_cast<int>(k), static_cast<std::uint8_t>(frame[k]));
     if (host_.KeepsLog()) {
@@ -99,6 +100,7 @@ bool LiveReception::HandleFrame(QByteArrayView rawFrame)
 
     DecodeBeacon(telemetry_, host_.Listener());
     host_.RecordDecoded(telemetry_.Store.RecordCount());
+    emit BeaconDecoded(frame.sliced(1), received);
     if (dailyLogFolder_.isEmpty())
         return true;
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -51,6 +52,9 @@ public:
     qsizetype PendingBytes() const { return deframer_.PendingLength(); }
 
 signals:
+    // A beacon has been decoded: the AX.25 frame as received (without the KISS command
+    // byte) and the moment it arrived.
+    void BeaconDecoded(const QByteArray& frame, const QDateTime& receivedUtc);
     // An entry could not be written to the daily log: "could not write <path>: <reason>".
     void DailyLogFailed(const QString& message);
 

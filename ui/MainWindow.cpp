@@ -6,17 +6,19 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
 #include "core/FieldLabels.h"
 #include "sources/KissTcpClient.h"
+#include "sharing/ShareQueue.h"
+#include "sharing/SidsSharer.h"
 #include "sources/LiveReception.h"
 #include "ui/Artwork.h"
 #include "ui/ConnectionStates.h"
@@ -132,7 +134,11 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-MainWindow::~MainWindow() = default;
+// The sharer first, before the queue it sends from goes.
+MainWindow::~MainWindow()
+{
+    delete sharer_;
+}
 
 void MainWindow::buildTopRow(QWidget* area)
 {
@@ -142,6 +148,11 @@ void MainWindow::buildTopRow(QWidget* area)
     connectionLabel_ = place(NewPlainLabel(area), "Label2", FromTwips(1920, 120, 4215, 255));
     setColours(connectionLabel_, WindowLook::Grey, WindowLook::Background);
     addressLabel_ = place(NewPlainLabel(area), "Label5", FromTwips(6000, 120, 4455, 255));
+    // Seen only while sharing is on, in the room between the state text and the address.
+    shareState_ = place(NewPlainLabel(area), "ShareState", FromTwips(4440, 120, 3300, 255));
+    setColours(shareState_, WindowLook::Grey, WindowLook::Background);
+    shareState_->setAutoFillBackground(false);
+    shareState_->hide();
     addressLabel_->setFont(WindowLook::SansFont(8.25, true));
     addressLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setColours(addressLabel_, WindowLook::Blue, WindowLook::Background);
@@ -225,6 +236,35 @@ void MainWindow::applySettings(const Settings& settings)
     statusLine_->setText(settings.Problems.join(u' '));
     if (exports_)
         exports_->SetImagePath(imagePath_, imagePath_ == places_.pictureFolder);
+    applySharing(settings.Sharing);
+}
+
+void MainWindow::applySharing(const SharingSettings& sharing)
+{
+    delete sharer_;
+    sharer_ = nullptr;
+    shareQueue_.reset();
+    shareState_->hide();
+    if (!sharing.Share)
+        return;
+    QString why;
+    std::optional<SidsStation> station = CheckedStation(sharing, why);
+    if (station) {
+        shareQueue_ = std::make_unique<ShareQueue>(places_.captureFolder + QStringLiteral("/vornak-sids-queue"));
+        if (!shareQueue_->Open(why))
+            station.reset();
+    }
+    if (!station) {
+        shareQueue_.reset();
+        statusLine_->setText(QStringLiteral("Sharing does not start: ") + why);
+        return;
+    }
+    sharer_ = new SidsSharer(*station, *shareQueue_, Clock::System(), this);
+    connect(live_, &LiveReception::BeaconDecoded, sharer_, &SidsSharer::Submit);
+    connect(sharer_, &SidsSharer::StateChanged, shareState_, &QLabel::setText);
+    connect(sharer_, &SidsSharer::Problem, statusLine_, &QLineEdit::setText);
+    shareState_->setText(sharer_->StateText());
+    shareState_->show();
 }
 
 void MainWindow::ShowSettings()

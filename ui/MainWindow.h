@@ -28,6 +28,8 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class RecordScrollBar;
+class ShareQueue;
+class SidsSharer;
 class RecordView;
 class StateLamp;
 class TelemetryChart;
@@ -84,8 +86,10 @@ private:
     void buildBottomRow(QWidget* area);
     void buildMenus();
     void Form_Load();
-    // conf.ini as read: image folder, server and port, snapshot button, problems.
+    // conf.ini as read: image folder, server and port, snapshot button, problems, sharing.
     void applySettings(const Settings& settings);
+    // Live beacons go to the SiDS server while sharing is on and its settings hold.
+    void applySharing(const SharingSettings& sharing);
     void ShowInfo();
     void Check5_Click(bool ticked);
     // The store is emptied: nothing of an earlier record stays on show.
@@ -104,6 +108,7 @@ private:
     StateLamp* connectionLamp_ = nullptr;
     QLabel* connectionLabel_ = nullptr;
     QLabel* addressLabel_ = nullptr;
+    QLabel* shareState_ = nullptr;
     QLabel* obcTimeLabel_ = nullptr;
     QLabel* rxTimeLabel_ = nullptr;
     QGroupBox* chartFrame_ = nullptr;
@@ -125,4 +130,7 @@ private:
     KissTcpClient* client_ = nullptr;
     LiveReception* live_ = nullptr;
     QPointer<InfoDialog> info_;
+    // Declared last: the sharer goes before the queue it sends from.
+    std::unique_ptr<ShareQueue> shareQueue_;
+    SidsSharer* sharer_ = nullptr;
 };

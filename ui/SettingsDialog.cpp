@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 
 #include "config/ConfIniEdit.h"
 #include "export/SavedFile.h"
+#include "sharing/SidsStation.h"
 #include "ui/PlainLabel.h"
 
 namespace {
@@ -41,6 +43,12 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
       port_(edit(this, "tcpPortEdit", current.TcpPortText)),
       imagePath_(edit(this, "imagePathEdit", current.ImagePath)),
       screenshot_(new QCheckBox(QStringLiteral("Show the snapshot button \"S\""), this)),
+      share_(new QCheckBox(QStringLiteral("Share every received beacon"), this)),
+      sidsUrl_(edit(this, "sidsUrlEdit", current.Sharing.Url)),
+      callsign_(edit(this, "callsignEdit", current.Sharing.Callsign)),
+      latitude_(edit(this, "latitudeEdit", current.Sharing.Latitude)),
+      longitude_(edit(this, "longitudeEdit", current.Sharing.Longitude)),
+      noradId_(edit(this, "noradIdEdit", current.Sharing.NoradId)),
       problem_(NewPlainLabel(this)),
       chooseFolder_([](QWidget* owner, const QString& start) { return QFileDialog::getExistingDirectory(owner, QString(), start); })
 {
@@ -73,13 +81,44 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::save);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    share_->setObjectName(QStringLiteral("shareBox"));
+    share_->setChecked(current.Sharing.Share);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(sharingGroup());
     QLabel* where = NewPlainLabel(this, QStringLiteral("Saved in %1").arg(settingsFile_));
     where->setObjectName(QStringLiteral("settingsFileLabel"));
     layout->addWidget(where);
     layout->addWidget(problem_);
     layout->addWidget(buttons);
+}
+
+QWidget* SettingsDialog::sharingGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("Sharing"), this);
+    group->setObjectName(QStringLiteral("sharingGroup"));
+    latitude_->setPlaceholderText(QStringLiteral("decimal degrees, north positive"));
+    longitude_->setPlaceholderText(QStringLiteral("decimal degrees, east positive"));
+    noradId_->setPlaceholderText(QStringLiteral("the satellite's catalogue number"));
+    auto* form = new QFormLayout(group);
+    form->addRow(share_);
+    form->addRow(QStringLiteral("Server (SiDS):"), sidsUrl_);
+    form->addRow(QStringLiteral("Callsign:"), callsign_);
+    form->addRow(QStringLiteral("Latitude:"), latitude_);
+    form->addRow(QStringLiteral("Longitude:"), longitude_);
+    form->addRow(QStringLiteral("NORAD ID:"), noradId_);
+    form->addRow(NewPlainLabel(group, QStringLiteral(
+        "When sharing is on, every received beacon is sent to the server with its reception\n"
+        "time, your callsign and your position.")));
+    return group;
+}
+
+SharingSettings SettingsDialog::editedSharing() const
+{
+    const QString url = sidsUrl_->text().trimmed();
+    return {share_->isChecked(), url.isEmpty() ? SharingSettings::DEFAULT_URL : url, callsign_->text().trimmed(),
+            latitude_->text().trimmed(), longitude_->text().trimmed(), noradId_->text().trimmed()};
 }
 
 void SettingsDialog::chooseFolder()
@@ -97,6 +136,12 @@ void SettingsDialog::save()
         port_->setFocus();
         return;
     }
+    const SharingSettings sharing = editedSharing();
+    QString why;
+    if (sharing.Share && !CheckedStation(sharing, why)) {
+        problem_->setText(QStringLiteral("Sharing needs its settings: ") + why + u'.');
+        return;
+    }
     QByteArray original;
     if (QFile file(settingsFile_); file.exists()) {
         if (!file.open(QIODevice::ReadOnly)) {
@@ -105,7 +150,7 @@ void SettingsDialog::save()
         }
         original = file.readAll();
     }
-    const EditedSettings values{server_->text().trimmed(), port, imagePath_->text().trimmed(), screenshot_->isChecked()};
+    const EditedSettings values{server_->text().trimmed(), port, imagePath_->text().trimmed(), screenshot_->isChecked(), sharing};
     QDir().mkpath(QFileInfo(settingsFile_).absolutePath());
     const ExportResult written = SaveWhole(settingsFile_, ConfIniWith(original, values));
     if (!written.written) {

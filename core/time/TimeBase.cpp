@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QRegularExpression>
+
 #include "core/time/LocaleText.h"
 
 namespace {
@@ -33,6 +35,21 @@ std::optional<QDateTime> Epoch2000SecondsToDate(double seconds)
 {
     static const QDateTime epoch(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
     return addSeconds(epoch, seconds);
+}
+
+std::optional<QDateTime> ReceptionTimeUtc(QStringView text)
+{
+    static const QRegularExpression stamp(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2})\\D(\\d{2})\\D(\\d{2})(?:\\.(\\d{3}))?(?: UTC)?$"));
+    const QRegularExpressionMatch match = stamp.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto number = [&match](int group) { return match.capturedView(group).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    const QTime time(number(4), number(5), number(6), match.capturedView(7).isEmpty() ? 0 : number(7));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString UtcStamp(const LocaleText& locale, const QDateTime& utcNow)

@@ -15,3 +15,8 @@ std::optional<QDateTime> Epoch2000SecondsToDate(double seconds);
 // "yyyy-MM-dd HH:mm:ss.zzz" of one UTC clock reading, hour, minute and second joined
 // by the user's time separator.
 QString UtcStamp(const LocaleText& locale, const QDateTime& utcNow);
+
+// The UTC instant of a reception-time text as the frame sources write it: a date
+// "yyyy-MM-dd", a blank, a time "HH:mm:ss" (any one separator), perhaps ".zzz" and " UTC".
+// None for any other text.
+std::optional<QDateTime> ReceptionTimeUtc(QStringView text);

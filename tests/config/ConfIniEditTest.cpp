@@ -17,8 +17,8 @@ TEST(ConfIniEdit, ChangesOnlyTheLinesOfTheFourKeys)
         {"an empty file gets the four keys", "",
          "TCP_SERVER=sat.example.org\nTCP_PORT=8100\nIMAGE_PATH=/home/j\xC3\xB6rg/bilder/\nSCREENSHOT=NO\n"},
         {"comments, other keys, order and line ends stay",
-         "# my station\r\nCALLSIGN=DL1ABC\r\nscreenshot = yes\r\n tcp_server=old\r\n#TCP_PORT=1\r\nTCP_PORT=7",
-         "# my station\r\nCALLSIGN=DL1ABC\r\nSCREENSHOT=NO\r\nTCP_SERVER=sat.example.org\r\n#TCP_PORT=1\r\nTCP_PORT=8100\r\n"
+         "# my station\r\nSTATION=Home QTH\r\nscreenshot = yes\r\n tcp_server=old\r\n#TCP_PORT=1\r\nTCP_PORT=7",
+         "# my station\r\nSTATION=Home QTH\r\nSCREENSHOT=NO\r\nTCP_SERVER=sat.example.org\r\n#TCP_PORT=1\r\nTCP_PORT=8100\r\n"
          "IMAGE_PATH=/home/j\xC3\xB6rg/bilder/\r\n"},
         {"the line that decides a repeated key changes",
          "TCP_SERVER=first\nTCP_SERVER=second\nX=1\n",

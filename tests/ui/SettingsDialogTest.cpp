@@ -16,7 +16,7 @@
 
 namespace {
 
-const QByteArray ORIGINAL = "# my station\r\nCALLSIGN=DL1ABC\r\nTCP_SERVER=old.example.org\r\nTCP_PORT=8001\r\n";
+const QByteArray ORIGINAL = "# my station\r\nSTATION=Home QTH\r\nTCP_SERVER=old.example.org\r\nTCP_PORT=8001\r\n";
 
 class SettingsDialogTest : public ::testing::Test {
 protected:
@@ -59,7 +59,7 @@ TEST_F(SettingsDialogTest, OkWritesTheFourKeysAndTheyApplyAtOnce)
     dialog->findChild<QCheckBox*>(QStringLiteral("screenshotBox"))->setChecked(false);
     pressOk(dialog);
 
-    EXPECT_EQ(confIni(), "# my station\r\nCALLSIGN=DL1ABC\r\nTCP_SERVER=sat.example.org\r\nTCP_PORT=8100\r\n"
+    EXPECT_EQ(confIni(), "# my station\r\nSTATION=Home QTH\r\nTCP_SERVER=sat.example.org\r\nTCP_PORT=8100\r\n"
                          "IMAGE_PATH=/srv/pictures/\r\nSCREENSHOT=NO\r\n");
     EXPECT_EQ(f.child<QLabel>("Label2")->text(), QStringLiteral("[sat.example.org:8100]"));
     EXPECT_FALSE(f.child<QPushButton>("Command1")->isVisibleTo(f.window.get()));

@@ -39,4 +39,21 @@ TEST(TimeBase, UtcStampUsesOneReadingAndTheTimeSeparator)
               QStringLiteral("2022-01-26 19:39:39.123"));
 }
 
+TEST(TimeBase, ReceptionTimesAreReadBackAsUtcInstants)
+{
+    const QDateTime when(QDate(2022, 1, 26), QTime(19, 39, 39, 123), Qt::UTC);
+    const std::pair<const char16_t*, std::optional<QDateTime>> cases[] = {
+        {u"2022-01-26 19:39:39.123 UTC", when},
+        {u"2022-01-26 19:39:39.123", when},
+        {u"2022-01-26 19.39.39.123 UTC", when},
+        {u"2022-01-26 19:39:39", when.addMSecs(-123)},
+        {u"26.01.2022 19:39:39.123 UTC", std::nullopt},
+        {u"2022-02-30 19:39:39", std::nullopt},
+        {u"", std::nullopt},
+        {u"<b>bold text!!!</b>", std::nullopt},
+    };
+    for (const auto& [text, instant] : cases)
+        EXPECT_EQ(ReceptionTimeUtc(QStringView(text)), instant) << QString::fromUtf16(text).toStdString();
+}
+
 } // namespace

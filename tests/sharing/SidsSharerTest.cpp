@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "sharing/SidsSharer.h"
+#include "support/EventLoop.h"
+#include "support/ManualClock.h"
+#include "support/StandInSidsServer.h"
+
+namespace {
+
+QByteArray frame(int n)
+{
+    return QByteArray(58, static_cast<char>(n));
+}
+
+QDateTime receivedAt(int n)
+{
+    return QDateTime(QDate(2024, 3, 14), QTime(3, 13, 14, 572), Qt::UTC).addSecs(30 * n);
+}
+
+// A sharer on a clock the test moves, sending to a stand-in SiDS server on 127.0.0.1.
+class SidsSharerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        openQueue();
+        station.url = server.Url();
+    }
+
+    // The queue as a program finds it when it starts.
+    void openQueue()
+    {
+        queue.reset();
+        queue = std::make_unique<ShareQueue>(folder.filePath(QStringLiteral("sids-queue")), 5);
+        ASSERT_TRUE(queue->Open(why)) << why.toStdString();
+    }
+
+    std::unique_ptr<SidsSharer> start() { return std::make_unique<SidsSharer>(station, *queue, clock); }
+
+    bool waitForRequests(std::size_t count)
+    {
+        return runEventLoopUntil([&] { return server.requests.size() >= count; }, PATIENCE_MS);
+    }
+
+    // The frames the server was sent, by number, in order.
+    std::vector<int> framesSent() const
+    {
+        std::vector<int> numbers;
+        for (const auto& request : server.requests)
+            numbers.push_back(QByteArray::fromHex(request.Form().queryItemValue(QStringLiteral("frame")).toLatin1()).front());
+        return numbers;
+    }
+
+    QTemporaryDir folder;
+    QString why;
+    std::unique_ptr<ShareQueue> queue;
+    StandInSidsServer server;
+    SidsStation station{{}, QStringLiteral("DL1ABC/P"), 52.52, 13.405, 99999};
+    ManualClock clock;
+};
+
+TEST_F(SidsSharerTest, APostCarriesTheFieldsInItsBodyAndItsQuery)
+{
+    const auto sharer = start();
+    sharer->Submit(frame(1), receivedAt(0));
+    ASSERT_TRUE(waitForRequests(1));
+    const auto& request = server.requests.front();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_TRUE(request.target.startsWith("/api/telemetry/?"));
+    EXPECT_EQ(request.headers.value("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(request.Query().toString(QUrl::FullyEncoded), request.Form().toString(QUrl::FullyEncoded));
+    EXPECT_EQ(request.Form().queryItemValue(QStringLiteral("source"), QUrl::FullyDecoded), QStringLiteral("DL1ABC/P"));
+    EXPECT_EQ(request.Form().queryItemValue(QStringLiteral("timestamp"), QUrl::FullyDecoded), QStringLiteral("2024-03-14T03:13:14.572Z"));
+    ASSERT_TRUE(runEventLoopUntil([&] { return sharer->Shared() == 1; }, PATIENCE_MS));
+    EXPECT_EQ(sharer->StateText(), QStringLiteral("shared 1, 0 waiting"));
+}
+
+// A server that fails three times: every frame arrives, in order, after waits of 1, 2 and 4 s.
+TEST_F(SidsSharerTest, FailuresAreTriedAgainWithGrowingWaitsAndNothingIsLostOrReordered)
+{
+    server.Answer({500, 500, 500});
+    const auto sharer = start();
+    for (int n = 1; n <= 3; ++n)
+        sharer->Submit(frame(n), receivedAt(n));
+    for (const qint64 wait : {1000, 2000, 4000}) {
+        ASSERT_TRUE(runEventLoopUntil([&] { return sharer->IsWaitingToRetry(); }, PATIENCE_MS));
+        EXPECT_TRUE(sharer->StateText().startsWith(QStringLiteral("not shared: the server answered 500"))) << sharer->StateText().toStdString();
+        const std::size_t before = server.requests.size();
+        clock.Advance(wait - 1);
+        EXPECT_EQ(server.requests.size(), before) << "no try before its time";
+        clock.Advance(1);
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return sharer->Shared() == 3; }, PATIENCE_MS));
+    EXPECT_EQ(framesSent(), (std::vector<int>{1, 1, 1, 1, 2, 3}));
+    EXPECT_EQ(sharer->StateText(), QStringLiteral("shared 3, 0 waiting"));
+}
+
+TEST_F(SidsSharerTest, NoReplyWithinTenSecondsIsAFailureAndTriedAgain)
+{
+    server.Answer({0});
+    const auto sharer = start();
+    sharer->Submit(frame(1), receivedAt(1));
+    ASSERT_TRUE(waitForRequests(1));
+    clock.Advance(SidsSharer::REPLY_TIMEOUT_MS);
+    ASSERT_TRUE(runEventLoopUntil([&] { return sharer->StateText().contains(QStringLiteral("no reply within 10 s")); }, PATIENCE_MS))
+        << sharer->StateText().toStdString();
+    clock.Advance(SidsSharer::FIRST_RETRY_MS);
+    ASSERT_TRUE(runEventLoopUntil([&] { return sharer->Shared() == 1; }, PATIENCE_MS));
+    EXPECT_EQ(framesSent(), (std::vector<int>{1, 1}));
+}
+
+// Stopped with frames waiting and started again: they are sent first, and none twice once
+// the server has taken it.
+TEST_F(SidsSharerTest, FramesWaitingWhenTheProgramStopsAreSentWhenItStartsAgain)
+{
+    server.Answer({0});
+    {
+        const auto sharer = start();
+        sharer->Submit(frame(1), receivedAt(1));
+        sharer->Submit(frame(2), receivedAt(2));
+        ASSERT_TRUE(waitForRequests(1));
+    }
+    openQueue();
+    ASSERT_EQ(queue->Size(), 2);
+    {
+        const auto sharer = start();
+        sharer->Submit(frame(3), receivedAt(3));
+        ASSERT_TRUE(runEventLoopUntil([&] { return sharer->Shared() == 3; }, PATIENCE_MS));
+    }
+    openQueue();
+    EXPECT_EQ(queue->Size(), 0);
+    const auto sharer = start();
+    EXPECT_EQ(framesSent(), (std::vector<int>{1, 1, 2, 3})) << "none twice";
+}
+
+TEST_F(SidsSharerTest, AFullQueueDropsTheOldestAndSaysSo)
+{
+    server.Answer({0});
+    const auto sharer = start();
+    QSignalSpy problems(sharer.get(), &SidsSharer::Problem);
+    for (int n = 1; n <= 7; ++n)
+        sharer->Submit(frame(n), receivedAt(n));
+    EXPECT_EQ(sharer->Waiting(), 5);
+    EXPECT_EQ(queue->Dropped(), 2);
+    ASSERT_FALSE(problems.isEmpty());
+    EXPECT_TRUE(problems.back().front().toString().contains(QStringLiteral("2 of the oldest frames were dropped")));
+}
+
+} // namespace
