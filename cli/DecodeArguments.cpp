@@ -4,7 +4,9 @@
 
 const char DECODE_USAGE[] =
     "Usage: vornak-decode [--format auto|kiss|satnogs] [--output-format csv|jsonl] [-o FILE] FILE...\n"
-    "       vornak-decode --connect HOST:PORT [--daily-log DIR] [--once] [--output-format csv|jsonl] [-o FILE]\n"
+    "       vornak-decode --connect HOST:PORT [--daily-log DIR] [--once] [--share] [--config FILE]\n"
+    "                     [--output-format csv|jsonl] [-o FILE]\n"
+    "       vornak-decode --share [--config FILE] [--wait SECONDS] FILE...\n"
     "       vornak-decode --hex HEX...\n"
     "Decodes VORNAK beacon frames and writes them as a semicolon-separated table or as JSON Lines.\n"
     "\n"
@@ -19,6 +21,13 @@ const char DECODE_USAGE[] =
     "                       connecting again after a drop (1, 2, 4 ... s, at most 60 s apart)\n"
     "  --daily-log DIR      with --connect: append every beacon to DIR/yyyy-MM-dd_vornak.kss\n"
     "  --once               with --connect: end at the first drop, with status 1\n"
+    "  --share              share every decoded beacon with the SiDS server of the station's\n"
+    "                       settings (SIDS_URL, CALLSIGN, LATITUDE, LONGITUDE, NORAD_ID); with\n"
+    "                       --connect also when the --config file says SHARE=YES; frames\n"
+    "                       from files go with the reception time the files give\n"
+    "  --config FILE        the conf.ini with those settings (default: the program's own)\n"
+    "  --wait SECONDS       with --share and files: end when every frame is shared, or after\n"
+    "                       SECONDS (default 60) with status 3, the rest kept for the next run\n"
     "  --hex HEX...         each HEX is one 58-byte beacon frame as 116 hexadecimal digits\n"
     "  --help               show this help\n"
     "  --version            show the version\n";
@@ -71,7 +80,7 @@ bool readServer(DecodeArguments& parsed, const QString& value)
 
 bool takesValue(const QString& argument)
 {
-    for (const char* option : {"-o", "--format", "--output-format", "--connect", "--daily-log"}) {
+    for (const char* option : {"-o", "--format", "--output-format", "--connect", "--daily-log", "--config", "--wait"}) {
         if (argument == QLatin1String(option))
             return true;
     }
@@ -94,6 +103,12 @@ bool apply(DecodeArguments& parsed, const QString& option, const QString& value)
     } else if (option == QLatin1String("--connect")) {
         parsed.action = DecodeArguments::Action::Connect;
         return readServer(parsed, value);
+    } else if (option == QLatin1String("--config")) {
+        parsed.configPath = value;
+    } else if (option == QLatin1String("--wait")) {
+        bool ok = false;
+        parsed.waitSeconds = value.toInt(&ok);
+        return ok && parsed.waitSeconds >= 0;
     } else {
         parsed.dailyLogFolder = value;
     }
@@ -129,6 +144,8 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
             onlyFiles = true;
         } else if (argument == QLatin1String("--once")) {
             parsed.once = true;
+        } else if (argument == QLatin1String("--share")) {
+            parsed.share = true;
         } else if (takesValue(argument)) {
             if (i + 1 == arguments.size() || arguments[i + 1].isEmpty())
                 return failed(parsed, argument + QStringLiteral(" needs a value"));

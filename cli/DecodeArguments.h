@@ -23,6 +23,9 @@ struct DecodeArguments {
     quint16 port = 0;
     QString dailyLogFolder;  // --daily-log; empty: none
     bool once = false;       // --once: end at the first drop
+    bool share = false;      // --share: share the decoded beacons with the SiDS server
+    QString configPath;      // --config: the conf.ini with the station's sharing settings
+    int waitSeconds = 60;    // --wait: how long sharing recorded beacons may take
     QString error;           // not empty: the arguments cannot be run, and this says why
 };
 

@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 #include "cli/DecodeArguments.h"
+#include "cli/DecoderSharing.h"
 #include "cli/KissFollower.h"
 #include "cli/RecordStreamHost.h"
 #include "cli/StopSignals.h"
@@ -139,7 +140,14 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
 
     Telemetry telemetry;
     RecordStreamHost host(telemetry, toFile ? static_cast<QIODevice&>(file) : out, parsed.output);
-    const int status = parsed.action == DecodeArguments::Action::Hex
+    std::unique_ptr<DecoderSharing> sharing;
+    if (DecoderSharing::Wanted(parsed)) {
+        sharing = DecoderSharing::Start(parsed, err);
+        if (!sharing)
+            return 1;
+        host.SetRecordObserver([&] { sharing->SubmitRecorded(telemetry); });
+    }
+    int status = parsed.action == DecodeArguments::Action::Hex
         ? decodeHexFrames(parsed.items, telemetry, host, err)
         : decodeFiles(parsed, telemetry, host, err);
     if (!host.Flush() || (toFile && !file.commit())) {
@@ -147,6 +155,8 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
             << (toFile ? file.errorString() : out.errorString()) << '\n';
         return 1;
     }
+    if (sharing && !sharing->WaitUntilShared(parsed.waitSeconds))
+        status = 3;
     return status;
 }
 
@@ -170,6 +180,10 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
         return 1;
     }
     KissFollower follower(telemetry, host, parsed.host, parsed.port, parsed.dailyLogFolder, parsed.once, err);
+    // Sharing that cannot start is told; following goes on without it.
+    const std::unique_ptr<DecoderSharing> sharing = DecoderSharing::Wanted(parsed) ? DecoderSharing::Start(parsed, err) : nullptr;
+    if (sharing)
+        QObject::connect(&follower.Live(), &LiveReception::BeaconDecoded, &sharing->Sharer(), &SidsSharer::Submit);
     StopSignals stop;
     int status = 0;
     QObject::connect(&stop, &StopSignals::Stopped, [] { QCoreApplication::exit(0); });

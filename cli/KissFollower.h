@@ -33,6 +33,7 @@ public:
     // The wait before the next connection, should the one now end.
     qint64 NextWaitMs() const { return waitMs_; }
     KissTcpClient& Client() { return client_; }
+    LiveReception& Live() { return live_; }
 
 signals:
     // The first drop with `once`: the run ends with status 1.

@@ -30,6 +30,8 @@ void RecordStreamHost::RecordDecoded(int n)
         AppendJsonRecordLine(buffer_, record, telemetry_.Locale.DecimalSeparator());
     if (writeEach_ || buffer_.size() >= FLUSH_SIZE)
         Flush();
+    if (observer_)
+        observer_();
 }
 
 bool RecordStreamHost::Flush()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 
 #include "sources/QuietHost.h"
@@ -20,6 +22,8 @@ public:
 
     // Every record is written out as soon as it is decoded.
     void SetWriteEachRecord(bool each) { writeEach_ = each; }
+    // Called after each record is written, while the frame is still in the frame buffer.
+    void SetRecordObserver(std::function<void()> observer) { observer_ = std::move(observer); }
     // Writes what is buffered; false once any write has failed.
     bool Flush();
 
@@ -30,6 +34,7 @@ private:
     QIODevice& out_;
     RecordFormat format_;
     QByteArray buffer_;
+    std::function<void()> observer_;
     bool writeEach_ = false;
     bool failed_ = false;
 };
