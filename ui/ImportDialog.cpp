@@ -4,8 +4,12 @@
 
 QString ImportFileFilter(ImportFormat format)
 {
-    return format == ImportFormat::Kiss ? QStringLiteral("KISS Files (*.kss *.KSS);;All Files (*)")
-                                        : QStringLiteral("Log Files (*.csv *.CSV);;All Files (*)");
+    switch (format) {
+    case ImportFormat::Kiss: return QStringLiteral("KISS Files (*.kss *.KSS);;All Files (*)");
+    case ImportFormat::Satnogs: return QStringLiteral("Log Files (*.csv *.CSV);;All Files (*)");
+    case ImportFormat::ByName: break;
+    }
+    return QStringLiteral("KISS Files and SatNOGS exports (*.kss *.KSS *.csv *.CSV);;All Files (*)");
 }
 
 std::optional<QStringList> ChooseImportFiles(QWidget* parent, ImportFormat format)
