@@ -14,16 +14,6 @@
 #include "ProcessMemory.h"
 #include "SoakServer.h"
 
-namespace {
-
-int fail(const char* what)
-{
-    std::fprintf(stderr, "FAILED: %s\n", what);
-    return 1;
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -31,7 +21,7 @@ int main(int argc, char* argv[])
     quint16 port = 0;
     const int listener = soakListener(port);
     if (listener < 0)
-        return fail("no loopback server");
+        return soakFailed("no loopback server");
 
     QTemporaryDir folder;
     const QString table = folder.filePath(QStringLiteral("table.csv"));
@@ -41,7 +31,7 @@ int main(int argc, char* argv[])
                   {QStringLiteral("--connect"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--daily-log"),
                    folder.path(), QStringLiteral("-o"), table});
     if (!decoder.waitForStarted())
-        return fail("vornak-decode did not start");
+        return soakFailed("vornak-decode did not start");
 
     std::thread server(soakServe, listener, frames);
     QElapsedTimer clock;
@@ -64,7 +54,7 @@ int main(int argc, char* argv[])
     std::printf("frames sent %d, written %lld in %.2f s: %.0f frames/s; decoder peak memory %ld kB; exit %d\n", frames,
                 lines - 1, seconds, (lines - 1) / seconds, peak, decoder.exitCode());
     if (lines != frames + 1 || decoder.exitCode() != 0)
-        return fail("not every frame was written, or the decoder did not end cleanly");
+        return soakFailed("not every frame was written, or the decoder did not end cleanly");
     QByteArray log;
     for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("*_vornak.kss")}, QDir::Files, QDir::Name)) {
         QFile file(QDir(folder.path()).filePath(name));
@@ -74,6 +64,6 @@ int main(int argc, char* argv[])
     const auto [entries, asSent] = soakLogEntries(log);
     std::printf("daily log: %d entries, %s\n", entries, asSent ? "every one as sent" : "NOT as sent");
     if (entries != frames || !asSent)
-        return fail("the daily log does not hold every frame as sent");
+        return soakFailed("the daily log does not hold every frame as sent");
     return 0;
 }

@@ -19,16 +19,6 @@
 #include "ProcessMemory.h"
 #include "SoakServer.h"
 
-namespace {
-
-int fail(const char* what)
-{
-    std::fprintf(stderr, "FAILED: %s\n", what);
-    return 1;
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -38,7 +28,7 @@ int main(int argc, char* argv[])
     quint16 port = 0;
     const int listener = soakListener(port);
     if (listener < 0)
-        return fail("no loopback server");
+        return soakFailed("no loopback server");
 
     QTemporaryDir folder;
     QFile conf(folder.filePath(QStringLiteral("conf.ini")));
@@ -85,7 +75,7 @@ int main(int argc, char* argv[])
                 ProcessMemoryKb(QStringLiteral("self"), "VmHWM:"));
 
     if (decoded() != frames)
-        return fail("not every frame was decoded");
+        return soakFailed("not every frame was decoded");
     const QStringList logs = QDir(folder.path()).entryList({QStringLiteral("*_vornak.kss")});
     QByteArray log;
     for (const QString& name : logs) {
@@ -96,19 +86,19 @@ int main(int argc, char* argv[])
     const auto [entries, inOrder] = soakLogEntries(log);
     std::printf("daily log: %d entries, %s\n", entries, inOrder ? "every one as sent" : "NOT as sent");
     if (entries != frames || !inOrder)
-        return fail("the daily log does not hold every frame as sent");
+        return soakFailed("the daily log does not hold every frame as sent");
     for (int i = 1; i <= TlmStore::MAX_RECORDS; ++i) {
         const int n = frames - TlmStore::MAX_RECORDS + i - 1;
         const QString expected = QString::number((n * 7 + 35 * 13) % 256);  // field 0: beacon byte 36
         if (store.Record(i).Values[0] != expected)
-            return fail("the store does not hold the newest records in order");
+            return soakFailed("the store does not hold the newest records in order");
     }
     if (!dropReported)
-        return fail("the status line never said that old records are dropped");
+        return soakFailed("the status line never said that old records are dropped");
     if (timerTicks < seconds * 20 / 2)
-        return fail("the event loop did not stay responsive: the timer missed most of its ticks");
+        return soakFailed("the event loop did not stay responsive: the timer missed most of its ticks");
     if (rssAtEnd - rssAtTenth > 20 * 1024)
-        return fail("memory grew with the number of frames");
+        return soakFailed("memory grew with the number of frames");
     std::printf("store: the newest %d records in order; drop message shown\n", TlmStore::MAX_RECORDS);
     return 0;
 }

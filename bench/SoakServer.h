@@ -8,11 +8,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <random>
 
 #include <QByteArray>
 
 #include "SyntheticBeacons.h"
+
+// Says what failed; the soak's exit status.
+inline int soakFailed(const char* what)
+{
+    std::fprintf(stderr, "FAILED: %s\n", what);
+    return 1;
+}
 
 // The frame number as the on-board clock makes every beacon distinct.
 inline QByteArray soakFrame(int n)
