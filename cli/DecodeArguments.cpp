@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "config/Settings.h"
+
 const char DECODE_USAGE[] =
     "Usage: vornak-decode [--format auto|kiss|satnogs] [--output-format csv|jsonl] [-o FILE] FILE...\n"
     "       vornak-decode --connect HOST:PORT [--daily-log DIR] [--once] [--share] [--config FILE]\n"
@@ -69,12 +71,11 @@ bool readServer(DecodeArguments& parsed, const QString& value)
     QString host = value.left(colon);
     if (host.startsWith(u'[') && host.endsWith(u']'))
         host = host.mid(1, host.size() - 2);
-    bool ok = false;
-    const uint port = value.mid(colon + 1).toUInt(&ok);
-    if (!ok || port < 1 || port > 65535 || host.isEmpty())
+    const std::optional<quint16> port = PortNumber(value.mid(colon + 1));
+    if (!port || host.isEmpty())
         return false;
     parsed.host = host;
-    parsed.port = static_cast<quint16>(port);
+    parsed.port = *port;
     return true;
 }
 

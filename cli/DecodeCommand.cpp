@@ -19,6 +19,7 @@
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
 #include "core/Telemetry.h"
+#include "export/OutputNames.h"
 #include "sources/ImportBatch.h"
 #include "sources/KissFileImport.h"
 #include "sources/SatnogsImport.h"
@@ -116,10 +117,7 @@ int decodeFiles(const DecodeArguments& arguments, Telemetry& telemetry, RecordSt
 // The output named among the inputs would replace that input when the run ends.
 bool isAnInput(const QString& output, const QStringList& inputs)
 {
-    const QString target = QFileInfo(output).canonicalFilePath();
-    return !target.isEmpty() && std::any_of(inputs.begin(), inputs.end(), [&](const QString& input) {
-        return QFileInfo(input).canonicalFilePath() == target;
-    });
+    return QFileInfo::exists(output) && IsOneOf(output, inputs);
 }
 
 // Files and frames: a named output file appears only complete, when the run has written
@@ -141,7 +139,7 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     Telemetry telemetry;
     RecordStreamHost host(telemetry, toFile ? static_cast<QIODevice&>(file) : out, parsed.output);
     std::unique_ptr<DecoderSharing> sharing;
-    if (DecoderSharing::Wanted(parsed)) {
+    if (parsed.share) {
         sharing = DecoderSharing::Start(parsed, err);
         if (!sharing)
             return 1;
@@ -181,7 +179,7 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     }
     KissFollower follower(telemetry, host, parsed.host, parsed.port, parsed.dailyLogFolder, parsed.once, err);
     // Sharing that cannot start is told; following goes on without it.
-    const std::unique_ptr<DecoderSharing> sharing = DecoderSharing::Wanted(parsed) ? DecoderSharing::Start(parsed, err) : nullptr;
+    const std::unique_ptr<DecoderSharing> sharing = DecoderSharing::Start(parsed, err);
     if (sharing)
         QObject::connect(&follower.Live(), &LiveReception::BeaconDecoded, &sharing->Sharer(), &SidsSharer::Submit);
     StopSignals stop;

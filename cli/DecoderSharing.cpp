@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QTextStream>
 
 #include "cli/DecodeArguments.h"
@@ -16,42 +15,32 @@ namespace {
 constexpr int REPORT_INTERVAL_MS = 60000;
 constexpr int BEACON_LENGTH = 58;
 
-// The conf.ini of --config, or the program's own.
-Settings stationSettings(const DecodeArguments& arguments)
-{
-    const ProgramPlaces places = ProgramPlaces::For(QCoreApplication::applicationDirPath());
-    QFile file(arguments.configPath.isEmpty() ? places.settingsFile : arguments.configPath);
-    return ParseSettings(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), places.pictureFolder);
-}
-
 } // namespace
-
-bool DecoderSharing::Wanted(const DecodeArguments& arguments)
-{
-    if (arguments.share)
-        return true;
-    return arguments.action == DecodeArguments::Action::Connect && !arguments.configPath.isEmpty()
-           && stationSettings(arguments).Sharing.Share;
-}
 
 std::unique_ptr<DecoderSharing> DecoderSharing::Start(const DecodeArguments& arguments, QTextStream& err)
 {
+    const bool byConfig = arguments.action == DecodeArguments::Action::Connect && !arguments.configPath.isEmpty();
+    if (!arguments.share && !byConfig)
+        return nullptr;
+    ProgramPlaces places = ProgramPlaces::For(QCoreApplication::applicationDirPath());
+    if (!arguments.configPath.isEmpty())
+        places.settingsFile = arguments.configPath;
+    const SharingSettings settings = LoadSettings(places).Sharing;
+    if (!arguments.share && !settings.Share)
+        return nullptr;
     QString why;
-    const std::optional<SidsStation> station = CheckedStation(stationSettings(arguments).Sharing, why);
-    if (station) {
-        const QString folder = ProgramPlaces::For(QCoreApplication::applicationDirPath()).captureFolder;
-        auto queue = std::make_unique<ShareQueue>(folder + QStringLiteral("/vornak-sids-queue"));
-        if (queue->Open(why))
-            return std::unique_ptr<DecoderSharing>(new DecoderSharing(std::move(queue), *station, err));
+    std::optional<RunningSharing> running = StartSharing(settings, places.captureFolder, why);
+    if (!running) {
+        err << "vornak-decode: sharing does not start: " << why << Qt::endl;
+        return nullptr;
     }
-    err << "vornak-decode: sharing does not start: " << why << Qt::endl;
-    return nullptr;
+    return std::unique_ptr<DecoderSharing>(new DecoderSharing(std::move(*running), err));
 }
 
-DecoderSharing::DecoderSharing(std::unique_ptr<ShareQueue> queue, const SidsStation& station, QTextStream& err)
-    : queue_(std::move(queue)), sharer_(std::make_unique<SidsSharer>(station, *queue_)), err_(err)
+DecoderSharing::DecoderSharing(RunningSharing running, QTextStream& err)
+    : running_(std::move(running)), err_(err)
 {
-    connect(sharer_.get(), &SidsSharer::Problem, this, [this](const QString& message) {
+    connect(running_.sharer.get(), &SidsSharer::Problem, this, [this](const QString& message) {
         err_ << "vornak-decode: " << message << Qt::endl;
     });
     connect(&reports_, &QTimer::timeout, this, &DecoderSharing::report);
@@ -67,7 +56,7 @@ DecoderSharing::~DecoderSharing()
 
 void DecoderSharing::report()
 {
-    err_ << "vornak-decode: " << sharer_->StateText() << Qt::endl;
+    err_ << "vornak-decode: " << running_.sharer->StateText() << Qt::endl;
 }
 
 void DecoderSharing::SubmitRecorded(const Telemetry& telemetry)
@@ -80,7 +69,7 @@ void DecoderSharing::SubmitRecorded(const Telemetry& telemetry)
     QByteArray frame(BEACON_LENGTH, Qt::Uninitialized);
     for (int k = 0; k < BEACON_LENGTH; ++k)
         frame[k] = static_cast<char>(telemetry.FrameBytes.GetByte(k + 1));
-    sharer_->Submit(frame, *received);
+    running_.sharer->Submit(frame, *received);
 }
 
 bool DecoderSharing::WaitUntilShared(int seconds)
@@ -89,13 +78,13 @@ bool DecoderSharing::WaitUntilShared(int seconds)
     QTimer deadline;
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(sharer_.get(), &SidsSharer::StateChanged, &loop, [&] {
-        if (sharer_->Waiting() == 0)
+    connect(running_.sharer.get(), &SidsSharer::StateChanged, &loop, [&] {
+        if (running_.sharer->Waiting() == 0)
             loop.quit();
     });
-    if (sharer_->Waiting() > 0) {
+    if (running_.sharer->Waiting() > 0) {
         deadline.start(seconds * 1000);
         loop.exec();
     }
-    return sharer_->Waiting() == 0;
+    return running_.sharer->Waiting() == 0;
 }

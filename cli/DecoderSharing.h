@@ -6,8 +6,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "sharing/ShareQueue.h"
-#include "sharing/SidsSharer.h"
+#include "sharing/RunningSharing.h"
 
 struct DecodeArguments;
 class QTextStream;
@@ -17,9 +16,8 @@ class Telemetry;
 // program's data folder, and the state on standard error every minute and at the end.
 class DecoderSharing : public QObject {
 public:
-    // Whether this run shares: --share, or with --connect SHARE=YES in the --config file.
-    static bool Wanted(const DecodeArguments& arguments);
-    // Sharing for this run; none, with the reason on `err`, when it cannot start.
+    // Sharing for this run when it shares (--share, or with --connect SHARE=YES in the
+    // --config file); none when it does not, or, with the reason on `err`, when it cannot start.
     static std::unique_ptr<DecoderSharing> Start(const DecodeArguments& arguments, QTextStream& err);
 
     ~DecoderSharing() override;
@@ -27,17 +25,16 @@ public:
     // The beacon just decoded from a file: its frame and the reception time the file gave;
     // one without a reception time that can be read is counted, not shared.
     void SubmitRecorded(const Telemetry& telemetry);
-    SidsSharer& Sharer() { return *sharer_; }
+    SidsSharer& Sharer() { return *running_.sharer; }
     // Runs the event loop until every frame is shared or `seconds` have passed; false when
     // frames are left (they stay in the queue for the next run).
     bool WaitUntilShared(int seconds);
 
 private:
-    DecoderSharing(std::unique_ptr<ShareQueue> queue, const SidsStation& station, QTextStream& err);
+    DecoderSharing(RunningSharing running, QTextStream& err);
     void report();
 
-    std::unique_ptr<ShareQueue> queue_;
-    std::unique_ptr<SidsSharer> sharer_;
+    RunningSharing running_;
     QTextStream& err_;
     QTimer reports_;
     qint64 withoutTime_ = 0;

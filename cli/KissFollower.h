@@ -32,7 +32,6 @@ public:
     void Start();
     // The wait before the next connection, should the one now end.
     qint64 NextWaitMs() const { return waitMs_; }
-    KissTcpClient& Client() { return client_; }
     LiveReception& Live() { return live_; }
 
 signals:

@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 // SIGINT and SIGTERM as a Qt signal on the event loop, so a run ends between two records
 // with its output whole and its files closed.
 class StopSignals : public QObject {
@@ -14,7 +12,4 @@ public:
 
 signals:
     void Stopped();
-
-private:
-    QSocketNotifier* notifier_ = nullptr;
 };

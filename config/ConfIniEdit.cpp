@@ -28,17 +28,11 @@ QList<Line> linesOf(const QString& text)
     return lines;
 }
 
-// The key a line sets, as the reader finds it; empty for comments and other lines.
-QString keyOf(const QString& line)
+// Whether a line sets `key`, as the reader finds it.
+bool sets(const QString& line, const QString& key)
 {
-    if (line.isEmpty() || line.front() == u'#' || !line.contains(u'='))
-        return {};
-    QString key = line.left(line.indexOf(u'='));
-    while (key.startsWith(u' '))
-        key.remove(0, 1);
-    while (key.endsWith(u' '))
-        key.chop(1);
-    return key.toUpper();
+    const std::optional<ConfIniEntry> entry = ConfIniEntryOf(line);
+    return entry && entry->key.compare(key, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -71,7 +65,7 @@ QByteArray ConfIniWith(const QByteArray& original, const EditedSettings& values)
         const bool remove = byDefault && value == *byDefault;
         qsizetype deciding = -1;
         for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-            if (keyOf(lines[i].text) != key)
+            if (!sets(lines[i].text, key))
                 continue;
             if (remove) {
                 lines.removeAt(i);

@@ -24,20 +24,6 @@ QString withoutBlanks(QStringView text)
     return text.sliced(first, end - first).toString();
 }
 
-std::optional<quint16> portNumber(const QString& text)
-{
-    const bool digitsOnly = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
-    if (!digitsOnly)
-        return std::nullopt;
-    bool ok = false;
-    const uint value = text.toUInt(&ok);
-    if (!ok || value < 1 || value > 65535)
-        return std::nullopt;
-    return static_cast<quint16>(value);
-}
-
 void setConnectionLabel(Settings& settings)
 {
     settings.ConnectionLabel = u'[' + settings.TcpServer + u':' + settings.TcpPortText + u']';
@@ -52,13 +38,10 @@ struct Reading {
 void applyLine(Reading& reading, QStringView line)
 {
     Settings& settings = reading.settings;
-    if (line.isEmpty() || line.front() == u'#')
+    const std::optional<ConfIniEntry> entry = ConfIniEntryOf(line);
+    if (!entry)
         return;
-    const qsizetype split = line.indexOf(u'=');
-    if (split < 0)
-        return;
-    const QString key = withoutBlanks(line.first(split));
-    const QString value = withoutBlanks(line.sliced(split + 1));
+    const auto& [key, value] = *entry;
     const auto is = [&key](QLatin1StringView name) { return key.compare(name, Qt::CaseInsensitive) == 0; };
 
     if (is(QLatin1StringView("IMAGE_PATH"))) {
@@ -68,7 +51,7 @@ void applyLine(Reading& reading, QStringView line)
         setConnectionLabel(settings);
     } else if (is(QLatin1StringView("TCP_PORT"))) {
         settings.TcpPortText = value;
-        settings.TcpPort = portNumber(value);
+        settings.TcpPort = PortNumber(value);
         reading.portRead = true;
         setConnectionLabel(settings);
     } else if (is(QLatin1StringView("SCREENSHOT"))) {
@@ -89,6 +72,30 @@ void applyLine(Reading& reading, QStringView line)
 }
 
 } // namespace
+
+std::optional<quint16> PortNumber(const QString& text)
+{
+    const bool digitsOnly = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (!digitsOnly)
+        return std::nullopt;
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value < 1 || value > 65535)
+        return std::nullopt;
+    return static_cast<quint16>(value);
+}
+
+std::optional<ConfIniEntry> ConfIniEntryOf(QStringView line)
+{
+    if (line.isEmpty() || line.front() == u'#')
+        return std::nullopt;
+    const qsizetype split = line.indexOf(u'=');
+    if (split < 0)
+        return std::nullopt;
+    return ConfIniEntry{withoutBlanks(line.first(split)), withoutBlanks(line.sliced(split + 1))};
+}
 
 // UTF-8, as editors write it today; a file that is not valid UTF-8 is an older one in Latin-1.
 QString ConfIniText(const QByteArray& content)

@@ -42,3 +42,15 @@ Settings LoadSettings(const ProgramPlaces& places);
 
 // The text of conf.ini, UTF-8 (a byte-order mark skipped) or else Latin-1.
 QString ConfIniText(const QByteArray& content);
+
+// A "KEY = value" line of conf.ini, spaces around both taken away; keys compare without case.
+struct ConfIniEntry {
+    QString key;
+    QString value;
+};
+
+// The entry a line sets; none for comments, empty lines and lines without "=".
+std::optional<ConfIniEntry> ConfIniEntryOf(QStringView line);
+
+// The port a TCP_PORT text names: a whole number 1..65535 written in digits only.
+std::optional<quint16> PortNumber(const QString& text);

@@ -5,6 +5,9 @@
 namespace {
 
 using enum Conversion;
+
+// How the record view shows a field's value text: a mode, switch or error flag as a word.
+enum class DisplayClass { Mode, Measurement, Switch, ErrorFlag };
 using enum DisplayClass;
 
 constexpr std::string_view MODE_WORDS[] = {"SAFE", "INIT", "NOMINAL", "RECOVERY"};
@@ -25,13 +28,13 @@ constexpr std::span<const std::string_view> wordsOf(DisplayClass display)
 constexpr FieldDef value(std::string_view caption, std::string_view unit, int byteIndex,
                          Conversion conversion, DisplayClass display = Measurement)
 {
-    return {caption, unit, byteIndex, -1, conversion, display, wordsOf(display)};
+    return {caption, unit, byteIndex, -1, conversion, wordsOf(display)};
 }
 
 constexpr FieldDef flag(std::string_view caption, int byteIndex, int bit,
                         DisplayClass display = Switch)
 {
-    return {caption, {}, byteIndex, bit, Flag, display, wordsOf(display)};
+    return {caption, {}, byteIndex, bit, Flag, wordsOf(display)};
 }
 
 // A field charted together with `other` when selected with Shift or the right button.

@@ -23,16 +23,12 @@ enum class Conversion {
 };
 constexpr int CONVERSION_COUNT = static_cast<int>(Conversion::Flag) + 1;
 
-// How the record view shows a value text.
-enum class DisplayClass { Mode, Measurement, Switch, ErrorFlag };
-
 struct FieldDef {
     std::string_view caption;
     std::string_view unit;   // empty for fields without a unit
     int byteIndex;           // index into the frame buffer
     int bit;                 // bit number for flags, -1 otherwise
     Conversion conversion;
-    DisplayClass display;
     // The words shown for the values 0, 1, 2 ...; none for a measurement, which shows
     // its number.
     std::span<const std::string_view> words;

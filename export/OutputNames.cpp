@@ -17,23 +17,23 @@ QString identity(const QString& path)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-bool isKept(const QString& path, const QStringList& keep)
-{
-    const QString target = identity(path);
-    return std::any_of(keep.begin(), keep.end(), [&](const QString& kept) { return identity(kept) == target; });
-}
-
 // `path` unless it names a kept file; then the name with `suffix` (and a number, should
 // that be kept too) before the extension.
 QString avoiding(const QString& path, const QStringList& keep, const QString& extension, const QString& suffix)
 {
     QString candidate = path;
-    for (int n = 1; isKept(candidate, keep); ++n)
+    for (int n = 1; IsOneOf(candidate, keep); ++n)
         candidate = path.chopped(extension.size()) + suffix + (n > 1 ? QString::number(n) : QString()) + extension;
     return candidate;
 }
 
 } // namespace
+
+bool IsOneOf(const QString& path, const QStringList& files)
+{
+    const QString target = identity(path);
+    return std::any_of(files.begin(), files.end(), [&](const QString& file) { return identity(file) == target; });
+}
 
 QString ExportPath(const QString& currentPath, const QString& extension, const QStringList& keep)
 {

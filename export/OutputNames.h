@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+// Whether `path` names one of `files`: the same file through any link, or the same
+// cleaned path for files that do not exist.
+bool IsOneOf(const QString& path, const QStringList& files);
+
 // The CSV table and the TLM report are named after the imported file: its file name up
 // to the first "." with the new extension (".csv", ".tlm"), beside it. A name without a
 // "." gets the extension appended. An export never replaces a file of `keep` (the files

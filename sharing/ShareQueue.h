@@ -44,7 +44,6 @@ public:
     bool IsEmpty() const { return waiting_.empty(); }
     // Frames that made way for newer ones since the queue was opened.
     qint64 Dropped() const { return dropped_; }
-    const QString& Path() const { return path_; }
 
 private:
     bool writeLine(const QByteArray& line, QString& why);

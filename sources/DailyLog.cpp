@@ -16,9 +16,10 @@ DailyLogResult AppendDailyLog(const QString& folder, QByteArrayView block, Telem
                               const QDateTime& utcNow)
 {
     DailyLogResult result;
-    result.path = DailyLogPath(folder, UtcStamp(telemetry.Locale, utcNow));
+    const QString stamp = UtcStamp(telemetry.Locale, utcNow);
+    result.path = DailyLogPath(folder, stamp);
     // The stamp is the reception time from here on, whether or not the log takes it.
-    telemetry.RxTimeText = UtcStamp(telemetry.Locale, utcNow) + QStringLiteral(" UTC");
+    telemetry.RxTimeText = stamp + QStringLiteral(" UTC");
     QDir().mkpath(folder);
     QFile file(result.path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {

@@ -26,7 +26,6 @@ public:
 
     QRadioButton* Option1(int field) const;
     QLineEdit* Text1(int field) const { return values_.at(field); }
-    QLabel* Label1(int field) const { return units_.at(field); }
 
     void ClearValues();
     // Light yellow behind field k's value box, white behind the others; no other selector set.

@@ -17,8 +17,6 @@
 
 #include "core/FieldLabels.h"
 #include "sources/KissTcpClient.h"
-#include "sharing/ShareQueue.h"
-#include "sharing/SidsSharer.h"
 #include "sources/LiveReception.h"
 #include "ui/Artwork.h"
 #include "ui/ConnectionStates.h"
@@ -115,13 +113,13 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
     connectionTimer_->setInterval(1000);
     connect(connectionTimer_, &QTimer::timeout, this, [this] { connectionLabel_->setText(Winsock_State()); });
 
-    Form_Load();
     exports_ = std::make_unique<ExportCommands>(
         telemetry_,
         ExportCommands::Controls{*grid_, *obcTimeLabel_, *rxTimeLabel_, *statusLine_, *area, *barsBox_, *snapshotButton_},
         [this] { return batch_->ChosenFiles() + QStringList{live_->CaptureLogPath()}; });
-    exports_->SetImagePath(imagePath_, imagePath_ == places_.pictureFolder);
     connect(snapshotButton_, &QPushButton::clicked, this, [this] { exports_->SaveSnapshot(); });
+
+    Form_Load();
 
     // Files dropped anywhere on the window reach it: no box takes them as text.
     for (QWidget* child : findChildren<QWidget*>())
@@ -134,11 +132,7 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-// The sharer first, before the queue it sends from goes.
-MainWindow::~MainWindow()
-{
-    delete sharer_;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::buildTopRow(QWidget* area)
 {
@@ -234,36 +228,27 @@ void MainWindow::applySettings(const Settings& settings)
     client_->SetServer(settings.TcpServer, settings.TcpPort);
     snapshotButton_->setVisible(settings.ScreenshotShown);
     statusLine_->setText(settings.Problems.join(u' '));
-    if (exports_)
-        exports_->SetImagePath(imagePath_, imagePath_ == places_.pictureFolder);
+    exports_->SetImagePath(imagePath_, imagePath_ == places_.pictureFolder);
     applySharing(settings.Sharing);
 }
 
 void MainWindow::applySharing(const SharingSettings& sharing)
 {
-    delete sharer_;
-    sharer_ = nullptr;
-    shareQueue_.reset();
+    sharing_.reset();
     shareState_->hide();
     if (!sharing.Share)
         return;
     QString why;
-    std::optional<SidsStation> station = CheckedStation(sharing, why);
-    if (station) {
-        shareQueue_ = std::make_unique<ShareQueue>(places_.captureFolder + QStringLiteral("/vornak-sids-queue"));
-        if (!shareQueue_->Open(why))
-            station.reset();
-    }
-    if (!station) {
-        shareQueue_.reset();
+    sharing_ = StartSharing(sharing, places_.captureFolder, why);
+    if (!sharing_) {
         statusLine_->setText(QStringLiteral("Sharing does not start: ") + why);
         return;
     }
-    sharer_ = new SidsSharer(*station, *shareQueue_, Clock::System(), this);
-    connect(live_, &LiveReception::BeaconDecoded, sharer_, &SidsSharer::Submit);
-    connect(sharer_, &SidsSharer::StateChanged, shareState_, &QLabel::setText);
-    connect(sharer_, &SidsSharer::Problem, statusLine_, &QLineEdit::setText);
-    shareState_->setText(sharer_->StateText());
+    SidsSharer* sharer = sharing_->sharer.get();
+    connect(live_, &LiveReception::BeaconDecoded, sharer, &SidsSharer::Submit);
+    connect(sharer, &SidsSharer::StateChanged, shareState_, &QLabel::setText);
+    connect(sharer, &SidsSharer::Problem, statusLine_, &QLineEdit::setText);
+    shareState_->setText(sharer->StateText());
     shareState_->show();
 }
 

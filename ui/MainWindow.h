@@ -12,6 +12,7 @@
 #include "config/Settings.h"
 #include "core/BeaconDecoder.h"
 #include "core/Telemetry.h"
+#include "sharing/RunningSharing.h"
 #include "sources/ImportBatch.h"
 #include "ui/ProcessingLog.h"
 
@@ -28,8 +29,6 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class RecordScrollBar;
-class ShareQueue;
-class SidsSharer;
 class RecordView;
 class StateLamp;
 class TelemetryChart;
@@ -130,7 +129,5 @@ private:
     KissTcpClient* client_ = nullptr;
     LiveReception* live_ = nullptr;
     QPointer<InfoDialog> info_;
-    // Declared last: the sharer goes before the queue it sends from.
-    std::unique_ptr<ShareQueue> shareQueue_;
-    SidsSharer* sharer_ = nullptr;
+    std::optional<RunningSharing> sharing_;
 };

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "config/ConfIniEdit.h"
+#include "config/Settings.h"
 #include "export/SavedFile.h"
 #include "sharing/SidsStation.h"
 #include "ui/PlainLabel.h"
@@ -26,13 +27,6 @@ QLineEdit* edit(QWidget* parent, const char* name, const QString& text)
     auto* box = new QLineEdit(text, parent);
     box->setObjectName(QLatin1String(name));
     return box;
-}
-
-bool isPort(const QString& text)
-{
-    bool ok = false;
-    const uint value = text.toUInt(&ok);
-    return ok && value >= 1 && value <= 65535 && !text.startsWith(u'+');
 }
 
 } // namespace
@@ -131,7 +125,7 @@ void SettingsDialog::chooseFolder()
 void SettingsDialog::save()
 {
     const QString port = port_->text().trimmed();
-    if (!isPort(port) && !(port.isEmpty() && server_->text().trimmed().isEmpty())) {
+    if (!PortNumber(port) && !(port.isEmpty() && server_->text().trimmed().isEmpty())) {
         problem_->setText(QStringLiteral("The TCP port must be a number from 1 to 65535."));
         port_->setFocus();
         return;
