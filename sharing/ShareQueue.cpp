@@ -80,6 +80,7 @@ bool ShareQueue::RemoveOldest(QString& why)
     if (!writeLine("A\n", why))
         return false;
     waiting_.pop_front();
+    ++removed_;
     ++removalsInJournal_;
     return removalsInJournal_ < std::max<qint64>(COMPACT_AFTER, Size()) || compact(why);
 }

@@ -44,6 +44,9 @@ public:
     bool IsEmpty() const { return waiting_.empty(); }
     // Frames that made way for newer ones since the queue was opened.
     qint64 Dropped() const { return dropped_; }
+    // Frames that left the queue since it was opened, acknowledged or made way: while this
+    // stays the same, the oldest stays the same frame.
+    qint64 Removed() const { return removed_; }
 
 private:
     bool writeLine(const QByteArray& line, QString& why);
@@ -57,4 +60,5 @@ private:
     std::deque<WaitingFrame> waiting_;
     qint64 removalsInJournal_ = 0;
     qint64 dropped_ = 0;
+    qint64 removed_ = 0;
 };

@@ -58,6 +58,7 @@ void SidsSharer::sendOldest()
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("vornak/" VORNAK_VERSION));
     inFlight_ = network_.post(request, fields);
+    inFlightAfterRemovals_ = queue_.Removed();
     connect(inFlight_, &QNetworkReply::finished, this, &SidsSharer::replied);
     timeout_->Start(REPLY_TIMEOUT_MS);
 }
@@ -73,8 +74,9 @@ void SidsSharer::replied()
         return failed(QStringLiteral("no reply within %1 s").arg(REPLY_TIMEOUT_MS / 1000));
     if (status < 200 || status > 299)
         return failed(status > 0 ? QStringLiteral("the server answered %1").arg(status) : reply->errorString());
+    // The frame sent may have made way in a full queue meanwhile; then the oldest is another.
     QString why;
-    if (!queue_.RemoveOldest(why))
+    if (queue_.Removed() == inFlightAfterRemovals_ && !queue_.RemoveOldest(why))
         emit Problem(why);
     ++shared_;
     retryMs_ = FIRST_RETRY_MS;

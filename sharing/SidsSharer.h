@@ -53,6 +53,7 @@ private:
     ShareQueue& queue_;
     QNetworkAccessManager network_;
     QNetworkReply* inFlight_ = nullptr;
+    qint64 inFlightAfterRemovals_ = 0;  // the queue's Removed() when the frame in flight was sent
     std::unique_ptr<ClockTimer> timeout_;
     std::unique_ptr<ClockTimer> retry_;
     qint64 retryMs_ = FIRST_RETRY_MS;

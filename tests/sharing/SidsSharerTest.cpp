@@ -149,4 +149,19 @@ TEST_F(SidsSharerTest, AFullQueueDropsTheOldestAndSaysSo)
     EXPECT_TRUE(problems.back().front().toString().contains(QStringLiteral("2 of the oldest frames were dropped")));
 }
 
+// The frame in flight makes way in a full queue; its late acknowledgement removes no other.
+TEST_F(SidsSharerTest, AFrameDroppedWhileInFlightTakesNoOtherWithItWhenAcknowledged)
+{
+    server.Answer({0});
+    const auto sharer = start();
+    sharer->Submit(frame(1), receivedAt(1));
+    ASSERT_TRUE(waitForRequests(1));
+    for (int n = 2; n <= 6; ++n)
+        sharer->Submit(frame(n), receivedAt(n));
+    ASSERT_EQ(queue->Dropped(), 1);
+    server.AnswerHeld(201);
+    ASSERT_TRUE(runEventLoopUntil([&] { return sharer->Waiting() == 0; }, PATIENCE_MS));
+    EXPECT_EQ(framesSent(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -36,6 +37,15 @@ public:
 
     QUrl Url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/telemetry/").arg(server_.serverPort())); }
     void Answer(std::initializer_list<int> statuses) { script_.insert(script_.end(), statuses); }
+    // Answers the oldest request held back.
+    void AnswerHeld(int status)
+    {
+        if (held_.empty())
+            return;
+        if (QTcpSocket* peer = held_.front())
+            respond(peer, status);
+        held_.pop_front();
+    }
 
     std::vector<Request> requests;
 
@@ -68,11 +78,19 @@ private:
             if (!script_.empty())
                 script_.pop_front();
             if (status > 0)
-                peer->write("HTTP/1.1 " + QByteArray::number(status) + " Stand-in\r\nContent-Length: 0\r\n\r\n");
+                respond(peer, status);
+            else
+                held_.push_back(peer);
         }
+    }
+
+    static void respond(QTcpSocket* peer, int status)
+    {
+        peer->write("HTTP/1.1 " + QByteArray::number(status) + " Stand-in\r\nContent-Length: 0\r\n\r\n");
     }
 
     QTcpServer server_;
     std::deque<int> script_;
+    std::deque<QPointer<QTcpSocket>> held_;
     QMap<QTcpSocket*, QByteArray> buffers_;
 };
