@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,7 +22,7 @@ struct Finished {
 Finished run(const QStringList& arguments)
 {
     QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/vornak-decode"), arguments);
+    process.start(QStringLiteral(VORNAK_DECODE), arguments);
     Finished finished;
     if (!process.waitForStarted())
         return finished;
@@ -38,22 +36,16 @@ Finished run(const QStringList& arguments)
 QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
 {
     const QString path = folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    WriteBenchFile(path, bytes);
     return path;
 }
 
+// Newest first, as SatNOGS exports them.
 QByteArray satnogsExport(int lines)
 {
     QByteArray csv;
     for (int n = lines - 1; n >= 0; --n)
-        csv += QStringLiteral("2022-01-26 %1:%2:%3|")
-                   .arg(n / 3600 % 24, 2, 10, QLatin1Char('0'))
-                   .arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
-                   .arg(n % 60, 2, 10, QLatin1Char('0'))
-                   .toLatin1()
-               + SyntheticBeacon(n, 710622224u + 30u * static_cast<quint32>(n)).toHex().toUpper() + "\r\n";
+        csv += SyntheticSatnogsLine(n);
     return csv;
 }
 

@@ -5,7 +5,6 @@
 #include <thread>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -27,7 +26,7 @@ int main(int argc, char* argv[])
     const QString table = folder.filePath(QStringLiteral("table.csv"));
     QProcess decoder;
     decoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    decoder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/vornak-decode"),
+    decoder.start(QStringLiteral(VORNAK_DECODE),
                   {QStringLiteral("--connect"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--daily-log"),
                    folder.path(), QStringLiteral("-o"), table});
     if (!decoder.waitForStarted())
@@ -55,15 +54,5 @@ int main(int argc, char* argv[])
                 lines - 1, seconds, (lines - 1) / seconds, peak, decoder.exitCode());
     if (lines != frames + 1 || decoder.exitCode() != 0)
         return soakFailed("not every frame was written, or the decoder did not end cleanly");
-    QByteArray log;
-    for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("*_vornak.kss")}, QDir::Files, QDir::Name)) {
-        QFile file(QDir(folder.path()).filePath(name));
-        file.open(QIODevice::ReadOnly);
-        log += file.readAll();
-    }
-    const auto [entries, asSent] = soakLogEntries(log);
-    std::printf("daily log: %d entries, %s\n", entries, asSent ? "every one as sent" : "NOT as sent");
-    if (entries != frames || !asSent)
-        return soakFailed("the daily log does not hold every frame as sent");
-    return 0;
+    return soakCheckDailyLog(folder.path(), frames);
 }

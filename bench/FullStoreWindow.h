@@ -7,6 +7,7 @@
 
 #include "core/BeaconDecoder.h"
 #include "ui/MainWindow.h"
+#include "SyntheticBeacons.h"
 
 // The shown window with a full store: a record every second, every frame byte wandering.
 struct FullStoreWindow {
@@ -17,10 +18,7 @@ struct FullStoreWindow {
     {
         Telemetry& telemetry = window.State();
         for (int n = 0; n < TlmStore::MAX_RECORDS; ++n) {
-            telemetry.RxTimeText = QStringLiteral("2022-01-26 %1:%2:%3.123 UTC")
-                                       .arg(n / 3600 % 24, 2, 10, QLatin1Char('0'))
-                                       .arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
-                                       .arg(n % 60, 2, 10, QLatin1Char('0'));
+            telemetry.RxTimeText = SyntheticClockText(n) + QStringLiteral(".123 UTC");
             for (int i = 1; i <= 58; ++i)
                 telemetry.FrameBytes.Store(i, static_cast<std::uint8_t>((n * 7 + i * 13) % 256));
             DecodeBeacon(telemetry, &window);

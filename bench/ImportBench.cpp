@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "core/Telemetry.h"
@@ -16,26 +15,10 @@
 
 namespace {
 
-QByteArray beacon(int n)
-{
-    return SyntheticBeacon(n, 710622224u + 30u * static_cast<quint32>(n));
-}
-
 QByteArray kissEntry(int n)
 {
-    const QByteArray stamp = QStringLiteral("2022-01-26 %1:%2:%3.000 UTC")
-                                 .arg(n / 3600 % 24, 2, 10, QLatin1Char('0'))
-                                 .arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
-                                 .arg(n % 60, 2, 10, QLatin1Char('0'))
-                                 .toLatin1();
-    return KissFrame("\x09" + stamp) + KissFrame(QByteArray(1, '\0') + beacon(n));
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    const QByteArray stamp = (SyntheticClockText(n) + QStringLiteral(".000 UTC")).toLatin1();
+    return KissFrame("\x09" + stamp) + KissFrame(QByteArray(1, '\0') + SyntheticPassBeacon(n));
 }
 
 void BM_KissReaderLargeFile(benchmark::State& state)
@@ -61,14 +44,9 @@ void BM_SatnogsImportInWindow(benchmark::State& state)
     QTemporaryDir folder;
     QByteArray csv;
     for (int n = 0; n < 100000; ++n)
-        csv += QStringLiteral("2022-01-26 %1:%2:%3|")
-                   .arg(n / 3600 % 24, 2, 10, QLatin1Char('0'))
-                   .arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
-                   .arg(n % 60, 2, 10, QLatin1Char('0'))
-                   .toLatin1()
-               + beacon(n).toHex().toUpper() + "\r\n";
+        csv += SyntheticSatnogsLine(n);
     const QString path = folder.filePath(QStringLiteral("export.csv"));
-    writeFile(path, csv);
+    WriteBenchFile(path, csv);
 
     MainWindow window(folder.path(), LocaleText::FromLocale(QLocale::c()));
     window.show();
@@ -90,7 +68,7 @@ void BM_YearOfDailyLogsInWindow(benchmark::State& state)
         for (int b = 0; b < beacons; ++b)
             log += kissEntry(n++);
         files << folder.filePath(QStringLiteral("day-%1_vornak.kss").arg(day, 3, 10, QLatin1Char('0')));
-        writeFile(files.back(), log);
+        WriteBenchFile(files.back(), log);
     }
     MainWindow window(folder.path(), LocaleText::FromLocale(QLocale::c()));
     window.show();
@@ -108,7 +86,7 @@ void BM_LiveFrameWithFullStore(benchmark::State& state)
     window.show();
     Telemetry& telemetry = window.State();
     for (int n = 0; n < TlmStore::MAX_RECORDS; ++n) {
-        const QByteArray frame = beacon(n);
+        const QByteArray frame = SyntheticPassBeacon(n);
         for (int i = 0; i < 58; ++i)
             telemetry.FrameBytes.Store(i + 1, static_cast<std::uint8_t>(frame[i]));
         DecodeBeacon(telemetry, &window);
@@ -118,7 +96,7 @@ void BM_LiveFrameWithFullStore(benchmark::State& state)
 
     int n = 0;
     for (auto _ : state) {
-        const QByteArray raw = QByteArray(1, '\0') + beacon(n++);
+        const QByteArray raw = QByteArray(1, '\0') + SyntheticPassBeacon(n++);
         window.Live().HandleFrame(raw);
         window.Selection().SelectField(telemetry.SelectedField);
         QCoreApplication::processEvents();

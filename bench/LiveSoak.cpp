@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -76,17 +75,8 @@ int main(int argc, char* argv[])
 
     if (decoded() != frames)
         return soakFailed("not every frame was decoded");
-    const QStringList logs = QDir(folder.path()).entryList({QStringLiteral("*_vornak.kss")});
-    QByteArray log;
-    for (const QString& name : logs) {
-        QFile file(QDir(folder.path()).filePath(name));
-        file.open(QIODevice::ReadOnly);
-        log += file.readAll();
-    }
-    const auto [entries, inOrder] = soakLogEntries(log);
-    std::printf("daily log: %d entries, %s\n", entries, inOrder ? "every one as sent" : "NOT as sent");
-    if (entries != frames || !inOrder)
-        return soakFailed("the daily log does not hold every frame as sent");
+    if (const int failed = soakCheckDailyLog(folder.path(), frames))
+        return failed;
     for (int i = 1; i <= TlmStore::MAX_RECORDS; ++i) {
         const int n = frames - TlmStore::MAX_RECORDS + i - 1;
         const QString expected = QString::number((n * 7 + 35 * 13) % 256);  // field 0: beacon byte 36

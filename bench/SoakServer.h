@@ -12,6 +12,9 @@
 #include <random>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
 
 #include "SyntheticBeacons.h"
 
@@ -72,9 +75,16 @@ inline void soakServe(int listener, int frames)
     close(peer);
 }
 
-// The log's beacon entries in order, each as it was sent: how many, and whether all were.
-inline std::pair<int, bool> soakLogEntries(const QByteArray& log)
+// The daily logs in `folder` must hold `frames` beacon entries in order, each as it was
+// sent: 0 when they do, the soak's failure status when not.
+inline int soakCheckDailyLog(const QString& folder, int frames)
 {
+    QByteArray log;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*_vornak.kss")}, QDir::Files, QDir::Name)) {
+        QFile file(QDir(folder).filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            log += file.readAll();
+    }
     int entries = 0;
     bool asSent = true;
     KissDeframer deframer;
@@ -84,5 +94,6 @@ inline std::pair<int, bool> soakLogEntries(const QByteArray& log)
         asSent &= raw == soakFrame(entries).sliced(1).chopped(1);
         ++entries;
     });
-    return {entries, asSent};
+    std::printf("daily log: %d entries, %s\n", entries, asSent ? "every one as sent" : "NOT as sent");
+    return entries == frames && asSent ? 0 : soakFailed("the daily log does not hold every frame as sent");
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 
 #include "sources/KissFormat.h"
 
@@ -29,4 +31,32 @@ inline QByteArray SyntheticBeacon(int n, quint32 clock)
 inline QByteArray SyntheticKissFrame(int n, quint32 clock)
 {
     return KissFrame(QByteArray(1, '\0') + SyntheticBeacon(n, clock));
+}
+
+// A pass's beacon n: the on-board clock 30 s further on per beacon.
+inline QByteArray SyntheticPassBeacon(int n)
+{
+    return SyntheticBeacon(n, 710622224u + 30u * static_cast<quint32>(n));
+}
+
+// The reception time of beacon n to the second, one a second: "2022-01-26 HH:MM:SS".
+inline QString SyntheticClockText(int n)
+{
+    return QStringLiteral("2022-01-26 %1:%2:%3")
+        .arg(n / 3600 % 24, 2, 10, QLatin1Char('0'))
+        .arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(n % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Beacon n as a line of a SatNOGS export.
+inline QByteArray SyntheticSatnogsLine(int n)
+{
+    return SyntheticClockText(n).toLatin1() + '|' + SyntheticPassBeacon(n).toHex().toUpper() + "\r\n";
+}
+
+inline void WriteBenchFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
 }
