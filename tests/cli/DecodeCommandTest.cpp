@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "support/Beacons.h"
+#include "support/Fixtures.h"
 
 namespace {
 
@@ -94,18 +95,6 @@ TEST(DecodeCommand, UsageErrorsAndInformation)
 // 58-byte frame, framed by stray bytes; decode-export.csv holds four lines newest first,
 // the first two equal, one in lower-case hex. Their expected tables were worked out from
 // the field definitions, apart from the program.
-QString fixture(const QString& name)
-{
-    return QStringLiteral(VORNAK_FIXTURES "/") + name;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
 QByteArray expectedTable(const char* name)
 {
     return fileBytes(fixture(QString::fromLatin1(name)));

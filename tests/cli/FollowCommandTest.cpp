@@ -8,6 +8,7 @@
 #include "support/EventLoop.h"
 #include "support/LoopbackKissServer.h"
 #include "support/RecordingHost.h"
+#include "support/RunBeacons.h"
 
 namespace {
 
@@ -66,15 +67,6 @@ protected:
     QByteArray messages;
 };
 
-// Beacons whose field 0 counts 0, 1, 2 and whose battery byte is their number.
-QByteArray beacons(int first, int last)
-{
-    QByteArray stream;
-    for (int n = first; n <= last; ++n)
-        stream += kissBeacon(runBeacon(n));
-    return stream;
-}
-
 std::vector<int> numbered(int first, int last)
 {
     std::vector<int> numbers;
@@ -87,7 +79,7 @@ TEST_F(FollowCommand, FramesCutAnywhereAreDecodedOnceEachAsTheyArrive)
 {
     start();
     ASSERT_TRUE(server.Accept());
-    const QByteArray stream = beacons(1, 61);
+    const QByteArray stream = runKissBeacons(1, 61);
     // Frame n is cut n bytes into itself: every position of a frame is a cut once.
     qsizetype at = 0;
     for (int n = 1; n <= 61; ++n) {
@@ -111,12 +103,12 @@ TEST_F(FollowCommand, ADropIsFollowedByANewConnectionAndNoRecordTwice)
 {
     start();
     ASSERT_TRUE(server.Accept());
-    server.Send(beacons(1, 3) + kissBeacon(runBeacon(4)).left(20));  // the last frame cut short by the drop
+    server.Send(runKissBeacons(1, 3) + kissBeacon(runBeacon(4)).left(20));  // the last frame cut short by the drop
     ASSERT_TRUE(server.WaitWritten());
     ASSERT_TRUE(waitForRecords(3));
     server.Drop();
     ASSERT_TRUE(server.Accept()) << "connected again after the drop";
-    server.Send(beacons(5, 7));
+    server.Send(runKissBeacons(5, 7));
     ASSERT_TRUE(waitForRecords(6));
     end();
     EXPECT_EQ(numbersOf(records()), (std::vector<int>{1, 2, 0, 2, 0, 1}));
@@ -132,7 +124,7 @@ TEST_F(FollowCommand, ARefusedConnectionIsTriedAgainUntilTheServerAccepts)
         << told.toStdString();
     ASSERT_TRUE(server.Listen(port));
     ASSERT_TRUE(server.Accept());
-    server.Send(beacons(1, 2));
+    server.Send(runKissBeacons(1, 2));
     ASSERT_TRUE(waitForRecords(2));
     end();
     EXPECT_EQ(decoder.exitCode(), 0) << messages.toStdString();
@@ -142,7 +134,7 @@ TEST_F(FollowCommand, OnceEndsAtTheFirstDropWithStatusOne)
 {
     start({"--once"});
     ASSERT_TRUE(server.Accept());
-    server.Send(beacons(1, 2));
+    server.Send(runKissBeacons(1, 2));
     ASSERT_TRUE(waitForRecords(2));
     server.Drop();
     ASSERT_TRUE(decoder.waitForFinished(PATIENCE_MS));
@@ -158,7 +150,7 @@ TEST_F(FollowCommand, SigtermInABurstEndsCleanly)
     QTemporaryDir logs;
     start({"--daily-log", logs.path()});
     ASSERT_TRUE(server.Accept());
-    server.Send(beacons(1, 20000));
+    server.Send(runKissBeacons(1, 20000));
     ASSERT_TRUE(waitForRecords(100));
     end();
     EXPECT_EQ(decoder.exitStatus(), QProcess::NormalExit);

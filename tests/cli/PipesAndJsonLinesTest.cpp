@@ -7,21 +7,10 @@
 
 #include "core/FieldTable.h"
 #include "support/EventLoop.h"
+#include "support/Fixtures.h"
 #include "support/KissBeacons.h"
 
 namespace {
-
-QString fixture(const char* name)
-{
-    return QStringLiteral(VORNAK_FIXTURES "/") + QLatin1String(name);
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
 
 // vornak-decode with `input` on its standard input and `locale` as LC_ALL; its output.
 QByteArray decoded(const QStringList& arguments, const QByteArray& input = {}, const char* locale = "C")

@@ -8,15 +8,11 @@
 #include <QTemporaryDir>
 
 #include "support/EventLoop.h"
+#include "support/Fixtures.h"
 #include "support/LoopbackKissServer.h"
 #include "support/StandInSidsServer.h"
 
 namespace {
-
-QString fixture(const char* name)
-{
-    return QStringLiteral(VORNAK_FIXTURES "/") + QLatin1String(name);
-}
 
 // vornak-decode in a folder of its own, so that its conf.ini and share queue are the
 // test's: a hard link to the built program (a copy where links cannot be made).

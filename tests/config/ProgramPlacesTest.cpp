@@ -5,19 +5,10 @@
 #include <QTemporaryDir>
 
 #include "config/ProgramPlaces.h"
+#include "support/InstalledLayout.h"
 #include "support/ScopedEnvironment.h"
 
 namespace {
-
-// An installed layout: <prefix>/bin and the marker under <prefix>/share.
-QString installedBin(const QTemporaryDir& prefix)
-{
-    EXPECT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
-    EXPECT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("share/vornak")));
-    QFile marker(prefix.filePath(QLatin1String(INSTALLED_MARKER)));
-    EXPECT_TRUE(marker.open(QIODevice::WriteOnly));
-    return prefix.filePath(QStringLiteral("bin"));
-}
 
 TEST(ProgramPlaces, AProgramRunFromItsOwnFolderKeepsEverythingBesideItself)
 {

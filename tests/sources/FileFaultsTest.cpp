@@ -11,6 +11,7 @@
 #include "sources/KissFileImport.h"
 #include "sources/SatnogsImport.h"
 #include "support/Beacons.h"
+#include "support/Fixtures.h"
 #include "support/RecordingHost.h"
 
 namespace {
@@ -52,13 +53,6 @@ Imported importFile(Importer importer, const QString& path)
     return result;
 }
 
-QByteArray fixture(const char* name)
-{
-    QFile file(QStringLiteral(VORNAK_FIXTURES "/") + QLatin1String(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
-
 // Each importer with a small file of its format: decode-pass.kss holds three beacons,
 // timestamps of both kinds, escapes and stray bytes; decode-export.csv four lines, two
 // of them equal.
@@ -97,7 +91,7 @@ TEST_F(FileFaults, AFileCutAtAnyByteGivesOnlyRecordsOfTheWholeFile)
 {
     for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
-        const QByteArray whole = fixture(format.fixture);
+        const QByteArray whole = fileBytes(fixture(format.fixture));
         const Imported all = importFile(format.import, write(whole));
         ASSERT_EQ(all.records.size(), format.records);
 
@@ -125,8 +119,8 @@ TEST_F(FileFaults, BinaryGarbageBeforeAGoodFileLeavesTheGoodRecordsIntact)
 
     for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
-        const Imported all = importFile(format.import, write(fixture(format.fixture)));
-        const Imported mixed = importFile(format.import, write(garbage + format.separator + fixture(format.fixture)));
+        const Imported all = importFile(format.import, write(fileBytes(fixture(format.fixture))));
+        const Imported mixed = importFile(format.import, write(garbage + format.separator + fileBytes(fixture(format.fixture))));
         ASSERT_EQ(mixed.fileEnds, 1);
         ASSERT_GE(mixed.records.size(), all.records.size());
 

@@ -26,13 +26,19 @@ inline QString runObcTime(int n)
     return telemetry.Store.Record(1).ObcTime;
 }
 
+// Beacons first..last as KISS data frames, one after the other.
+inline QByteArray runKissBeacons(int first, int last)
+{
+    QByteArray frames;
+    for (int n = first; n <= last; ++n)
+        frames += kissBeacon(runBeacon(n));
+    return frames;
+}
+
 // Beacons first..last as a KISS log behind one timestamp.
 inline QByteArray runKissLog(int first, int last)
 {
-    QByteArray log = KissFrame("\x09" "2022-01-26 19:39:39.123 UTC");
-    for (int n = first; n <= last; ++n)
-        log += kissBeacon(runBeacon(n));
-    return log;
+    return KissFrame("\x09" "2022-01-26 19:39:39.123 UTC") + runKissBeacons(first, last);
 }
 
 // Beacons first..last as a SatNOGS export, newest line first as SatNOGS writes them.

@@ -10,6 +10,7 @@
 
 #include "config/ProgramPlaces.h"
 #include "support/EventLoop.h"
+#include "support/InstalledLayout.h"
 #include "support/LoopbackKissServer.h"
 #include "support/ScopedEnvironment.h"
 #include "ui/ExportCommands.h"
@@ -23,10 +24,8 @@ class InstalledProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
-        ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("share/vornak")));
-        QFile marker(prefix.filePath(QLatin1String(INSTALLED_MARKER)));
-        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        bin = installedBin(prefix);
+        ASSERT_FALSE(HasFailure());
     }
 
     QString home(const QString& relative) const { return user.filePath(relative); }
@@ -41,10 +40,11 @@ protected:
 
     std::unique_ptr<MainWindow> start() const
     {
-        return std::make_unique<MainWindow>(prefix.filePath(QStringLiteral("bin")), pointLocale());
+        return std::make_unique<MainWindow>(bin, pointLocale());
     }
 
     QTemporaryDir prefix;
+    QString bin;
     QTemporaryDir user;
     ScopedEnvironment environment{{{"HOME", user.path()},
                                    {"XDG_CONFIG_HOME", user.filePath(QStringLiteral("config"))},
@@ -71,7 +71,7 @@ TEST_F(InstalledProgram, ReadsTheUsersSettingsAndWritesLogsAndPicturesIntoTheUse
 
     window->Exports().SaveSnapshot();
     EXPECT_TRUE(QFile::exists(home(QStringLiteral("pictures/vornak/vornak.png"))));
-    EXPECT_EQ(QDir(prefix.filePath(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList()) << "nothing is written beside the installed program";
 }
 

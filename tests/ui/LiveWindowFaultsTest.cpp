@@ -17,6 +17,7 @@
 #include "support/EventLoop.h"
 #include "support/LoopbackKissServer.h"
 #include "support/RecordingHost.h"
+#include "support/RunBeacons.h"
 #include "ui/StateLamp.h"
 #include "WindowFixture.h"
 
@@ -26,10 +27,7 @@ constexpr int FLOOD_FRAMES = 6000;
 
 QByteArray flood()
 {
-    QByteArray bytes;
-    for (int n = 1; n <= FLOOD_FRAMES; ++n)
-        bytes += kissBeacon(runBeacon(n));
-    return bytes;
+    return runKissBeacons(1, FLOOD_FRAMES);
 }
 
 // The records of beacons 1..count decoded one after the other, as a store that keeps
