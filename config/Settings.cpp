@@ -41,7 +41,8 @@ void applyLine(Reading& reading, QStringView line)
     const std::optional<ConfIniEntry> entry = ConfIniEntryOf(line);
     if (!entry)
         return;
-    const auto& [key, value] = *entry;
+    const QString& key = entry->key;
+    const QString& value = entry->value;
     const auto is = [&key](QLatin1StringView name) { return key.compare(name, Qt::CaseInsensitive) == 0; };
 
     if (is(QLatin1StringView("IMAGE_PATH"))) {
