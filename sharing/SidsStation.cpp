@@ -1,5 +1,7 @@
 #include "sharing/SidsStation.h"
 
+#include <algorithm>
+
 #include "config/Settings.h"
 
 namespace {
@@ -13,7 +15,26 @@ std::optional<double> degrees(const QString& text, double limit)
     return value;
 }
 
+// Why a callsign cannot be sent as the SiDS source; empty when it can.
+QString callsignProblem(const QString& callsign)
+{
+    if (callsign.isEmpty())
+        return QStringLiteral("CALLSIGN is missing");
+    if (std::any_of(callsign.begin(), callsign.end(), [](QChar c) { return c.isSpace(); }))
+        return QStringLiteral("CALLSIGN is invalid: a callsign holds no blanks");
+    if (std::any_of(callsign.begin(), callsign.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return QStringLiteral("CALLSIGN is invalid: it holds control characters");
+    return {};
+}
+
 } // namespace
+
+QString PlainHttpWarning(const QUrl& url)
+{
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return {};
+    return QStringLiteral("SIDS_URL is plain http: your callsign and position are sent unencrypted");
+}
 
 std::optional<SidsStation> CheckedStation(const SharingSettings& settings, QString& why)
 {
@@ -24,8 +45,8 @@ std::optional<SidsStation> CheckedStation(const SharingSettings& settings, QStri
     const int noradId = settings.NoradId.toInt(&idOk);
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) || url.host().isEmpty())
         why = QStringLiteral("SIDS_URL is not an http or https address");
-    else if (settings.Callsign.isEmpty() || settings.Callsign.contains(u' '))
-        why = QStringLiteral("CALLSIGN is missing");
+    else if (const QString problem = callsignProblem(settings.Callsign); !problem.isEmpty())
+        why = problem;
     else if (!latitude)
         why = QStringLiteral("LATITUDE is missing or not decimal degrees from -90 to 90");
     else if (!longitude)

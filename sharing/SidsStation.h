@@ -19,3 +19,7 @@ struct SidsStation {
 // The station of `settings`; none, with `why` naming the setting that is missing or
 // invalid, when sharing cannot start.
 std::optional<SidsStation> CheckedStation(const SharingSettings& settings, QString& why);
+
+// What the user should know before sharing to `url`: that a plain-http address sends the
+// callsign and position unencrypted. Empty for https.
+QString PlainHttpWarning(const QUrl& url);

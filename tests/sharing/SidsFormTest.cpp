@@ -51,7 +51,9 @@ TEST(SidsStation, SharingStartsOnlyWithEverySettingItNeeds)
         const char* setting;
         void (*spoil)(SharingSettings&);
     } cases[] = {
-        {"CALLSIGN", [](SharingSettings& s) { s.Callsign.clear(); }},
+        {"CALLSIGN is missing", [](SharingSettings& s) { s.Callsign.clear(); }},
+        {"CALLSIGN is invalid: a callsign holds no blanks", [](SharingSettings& s) { s.Callsign = QStringLiteral("DL1ABC /P"); }},
+        {"CALLSIGN is invalid: it holds control characters", [](SharingSettings& s) { s.Callsign = QStringLiteral("DL1ABC\x7f"); }},
         {"LATITUDE", [](SharingSettings& s) { s.Latitude.clear(); }},
         {"LATITUDE", [](SharingSettings& s) { s.Latitude = QStringLiteral("91"); }},
         {"LONGITUDE", [](SharingSettings& s) { s.Longitude = QStringLiteral("13,4"); }},
@@ -65,6 +67,14 @@ TEST(SidsStation, SharingStartsOnlyWithEverySettingItNeeds)
         EXPECT_FALSE(CheckedStation(spoilt, why).has_value()) << c.setting;
         EXPECT_TRUE(why.startsWith(QLatin1String(c.setting))) << why.toStdString();
     }
+}
+
+TEST(SidsStation, OnlyAPlainHttpAddressIsWarnedOf)
+{
+    EXPECT_EQ(PlainHttpWarning(QUrl(QStringLiteral("http://sids.example.org/api/"))),
+              QStringLiteral("SIDS_URL is plain http: your callsign and position are sent unencrypted"));
+    EXPECT_EQ(PlainHttpWarning(QUrl(QStringLiteral("HTTP://sids.example.org/api/"))), PlainHttpWarning(QUrl(QStringLiteral("http://x/"))));
+    EXPECT_TRUE(PlainHttpWarning(QUrl(SharingSettings::DEFAULT_URL)).isEmpty());
 }
 
 } // namespace
