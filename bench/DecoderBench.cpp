@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "ProcessMemory.h"
+#include "support/ProcessMemory.h"
 #include "SyntheticBeacons.h"
 
 namespace {

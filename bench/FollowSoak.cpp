@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "ProcessMemory.h"
+#include "support/ProcessMemory.h"
 #include "SoakServer.h"
 
 int main(int argc, char* argv[])

@@ -15,7 +15,7 @@
 
 #include "sources/KissFormat.h"
 #include "ui/MainWindow.h"
-#include "ProcessMemory.h"
+#include "support/ProcessMemory.h"
 #include "SoakServer.h"
 
 int main(int argc, char* argv[])

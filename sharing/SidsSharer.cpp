@@ -2,48 +2,78 @@
 
 #include <algorithm>
 
-#include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "sharing/HttpExchange.h"
+#include "sharing/RejectedFrames.h"
+#include "sharing/RetryAfter.h"
 #include "sharing/SidsForm.h"
 
+namespace {
+
+constexpr qint64 REPLY_KEPT = 200;   // what the rejected file keeps of a refusal
+constexpr qsizetype LOCATION_SHOWN = 300;
+
+} // namespace
+
 SidsSharer::SidsSharer(SidsStation station, ShareQueue& queue, Clock& clock, QObject* parent)
-    : QObject(parent), station_(std::move(station)), queue_(queue),
-      timeout_(clock.MakeTimer([this] {
-          if (inFlight_)
-              inFlight_->abort();
-      })),
-      retry_(clock.MakeTimer([this] { sendOldest(); }))
+    : QObject(parent), station_(std::move(station)), queue_(queue), clock_(clock),
+      retry_(clock.MakeTimer([this] { sendOldest(); })),
+      rewrite_(clock.MakeTimer([this] {
+          queue_.Flush();
+          rewriteMs_ = std::min(2 * rewriteMs_, LONGEST_REWRITE_MS);
+          keepDurable();
+          emit StateChanged(StateText());
+      }))
 {
+    keepDurable();
     sendOldest();
 }
 
+// The request in flight goes before the network manager that holds its reply.
 SidsSharer::~SidsSharer()
 {
-    if (inFlight_) {
-        inFlight_->disconnect(this);
-        inFlight_->abort();
-    }
+    delete inFlight_;
 }
 
 void SidsSharer::Submit(const QByteArray& frame, const QDateTime& receivedUtc)
 {
-    QString why;
-    if (!queue_.Append({receivedUtc.toUTC(), frame}, why))
-        emit Problem(QStringLiteral("not shared: ") + why);
+    queue_.Append({receivedUtc.toUTC(), frame});
     if (queue_.Dropped() > droppedReported_) {
         droppedReported_ = queue_.Dropped();
         emit Problem(QStringLiteral("the share queue is full: %1 of the oldest frames were dropped unshared").arg(droppedReported_));
     }
+    keepDurable();
     emit StateChanged(StateText());
     sendOldest();
 }
 
 QString SidsSharer::StateText() const
 {
-    if (!lastFailure_.isEmpty() && !queue_.IsEmpty())
-        return QStringLiteral("not shared: %1; %2 waiting").arg(lastFailure_).arg(queue_.Size());
-    return QStringLiteral("shared %1, %2 waiting").arg(shared_).arg(queue_.Size());
+    QString counts = QStringLiteral("%1 waiting").arg(queue_.Size());
+    if (queue_.Rejected() > 0)
+        counts += QStringLiteral(", %1 rejected").arg(queue_.Rejected());
+    QString text = !lastFailure_.isEmpty() && !queue_.IsEmpty()
+        ? QStringLiteral("not shared: %1; %2").arg(lastFailure_, counts)
+        : QStringLiteral("shared %1, %2").arg(shared_).arg(counts);
+    if (!queue_.IsDurable())
+        text += QStringLiteral("; not durable until the disk has room");
+    return text;
+}
+
+void SidsSharer::keepDurable()
+{
+    const bool durable = queue_.IsDurable();
+    if (durable != durable_) {
+        durable_ = durable;
+        rewriteMs_ = FIRST_RETRY_MS;
+        emit Problem(durable ? QStringLiteral("the share queue is on disk again: sharing is durable")
+                             : QStringLiteral("sharing is not durable until the disk has room again: ") + queue_.WriteProblem());
+    }
+    if (durable)
+        rewrite_->Stop();
+    else if (!rewrite_->IsActive())
+        rewrite_->Start(rewriteMs_);
 }
 
 void SidsSharer::sendOldest()
@@ -57,38 +87,67 @@ void SidsSharer::sendOldest()
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("vornak/" VORNAK_VERSION));
-    inFlight_ = network_.post(request, fields);
     inFlightAfterRemovals_ = queue_.Removed();
-    connect(inFlight_, &QNetworkReply::finished, this, &SidsSharer::replied);
-    timeout_->Start(REPLY_TIMEOUT_MS);
+    inFlight_ = new HttpExchange(network_, request, fields, {REPLY_TIMEOUT_MS, REPLY_LIMIT, REPLY_KEPT}, clock_,
+                                 [this](const HttpOutcome& outcome) { answered(outcome); });
+    inFlight_->setParent(this);
 }
 
-void SidsSharer::replied()
+void SidsSharer::answered(const HttpOutcome& outcome)
 {
-    QNetworkReply* reply = inFlight_;
+    inFlight_->deleteLater();
     inFlight_ = nullptr;
-    timeout_->Stop();
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::OperationCanceledError)
-        return failed(QStringLiteral("no reply within %1 s").arg(REPLY_TIMEOUT_MS / 1000));
-    if (status < 200 || status > 299)
-        return failed(status > 0 ? QStringLiteral("the server answered %1").arg(status) : reply->errorString());
+    const int status = outcome.status;
+    if (status >= 200 && status <= 299)
+        return acknowledged();
+    if (status >= 300 && status <= 399) {
+        const QString location = QString::fromUtf8(OneLineText(outcome.location, LOCATION_SHOWN));
+        return failed(QStringLiteral("the server answered %1 and points to %2; no redirect is followed: check SIDS_URL")
+                          .arg(status).arg(location.isEmpty() ? QStringLiteral("no address") : location));
+    }
+    if (status == 429) {
+        const std::optional<qint64> wait = RetryAfterMs(outcome.retryAfter, clock_.NowUtc());
+        return failed(QStringLiteral("the server answered 429 (too many requests)"),
+                      wait ? std::optional(std::clamp<qint64>(*wait, FIRST_RETRY_MS, LONGEST_RETRY_AFTER_MS)) : std::nullopt);
+    }
+    if (status >= 400 && status <= 499 && status != 408)
+        return refused(outcome);
+    failed(status > 0 ? QStringLiteral("the server answered %1").arg(status) : outcome.error);
+}
+
+void SidsSharer::acknowledged()
+{
     // The frame sent may have made way in a full queue meanwhile; then the oldest is another.
-    QString why;
-    if (queue_.Removed() == inFlightAfterRemovals_ && !queue_.RemoveOldest(why))
-        emit Problem(why);
+    if (queue_.Removed() == inFlightAfterRemovals_)
+        queue_.RemoveOldest();
     ++shared_;
     retryMs_ = FIRST_RETRY_MS;
     lastFailure_.clear();
+    keepDurable();
     emit StateChanged(StateText());
     sendOldest();
 }
 
-void SidsSharer::failed(const QString& why)
+void SidsSharer::refused(const HttpOutcome& outcome)
+{
+    if (queue_.Removed() == inFlightAfterRemovals_) {
+        const WaitingFrame& frame = queue_.Oldest();
+        const QString received = frame.receivedUtc.toString(Qt::ISODateWithMs);
+        queue_.RejectOldest(RefusedFrameLine(frame, outcome.status, outcome.body));
+        emit Problem(QStringLiteral("the server refused the frame received %1 (%2): moved to %3")
+                         .arg(received).arg(outcome.status).arg(queue_.RejectedPath()));
+    }
+    retryMs_ = FIRST_RETRY_MS;  // the link works
+    lastFailure_.clear();
+    keepDurable();
+    emit StateChanged(StateText());
+    sendOldest();
+}
+
+void SidsSharer::failed(const QString& why, std::optional<qint64> waitMs)
 {
     lastFailure_ = why;
     emit StateChanged(StateText());
-    retry_->Start(retryMs_);
+    retry_->Start(waitMs.value_or(retryMs_));
     retryMs_ = std::min(2 * retryMs_, LONGEST_RETRY_MS);
 }

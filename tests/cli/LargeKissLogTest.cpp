@@ -11,6 +11,7 @@
 #include "sources/KissFormat.h"
 #include "support/Beacons.h"
 #include "support/KissBeacons.h"
+#include "support/ProcessMemory.h"
 
 namespace {
 
@@ -47,18 +48,6 @@ qint64 writeLog(const QString& path, qint64 bytes)
     return beacons;
 }
 
-qint64 peakResidentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-    }
-    return 0;
-}
-
 struct DecodeRun {
     int exitCode = -1;
     qint64 tableLines = 0;
@@ -84,7 +73,7 @@ DecodeRun decodeWatched(const QString& path)
         return run;
     const qint64 pid = process.processId();
     do {
-        run.peakKb = std::max(run.peakKb, peakResidentKb(pid));
+        run.peakKb = std::max<qint64>(run.peakKb, ProcessMemoryKb(QString::number(pid), "VmHWM:"));
         run.tableLines += process.readAllStandardOutput().count('\n');
     } while (!process.waitForFinished(1));
     run.tableLines += process.readAllStandardOutput().count('\n');

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "sharing/SidsSharer.h"
 #include "support/EventLoop.h"
+#include "support/Files.h"
 #include "support/ManualClock.h"
+#include "support/SmallDisk.h"
 #include "support/StandInSidsServer.h"
 
 namespace {
@@ -162,6 +165,147 @@ TEST_F(SidsSharerTest, AFrameDroppedWhileInFlightTakesNoOtherWithItWhenAcknowled
     server.AnswerHeld(201);
     ASSERT_TRUE(runEventLoopUntil([&] { return sharer->Waiting() == 0; }, PATIENCE_MS));
     EXPECT_EQ(framesSent(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+// No redirect is followed, whatever the server names: the frame stays queued, is tried again
+// at the same address after the usual wait, and the message names where the server points.
+TEST_F(SidsSharerTest, ARedirectIsAFailureThatNamesTheNewAddress)
+{
+    StandInSidsServer elsewhere;
+    const QByteArray location = elsewhere.Url().toEncoded();
+    const auto sharer = start();
+    int n = 0;
+    for (const int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        server.Answer(StandInSidsServer::Reply{status, "Location: " + location + "\r\n", {}, false});
+        ++n;
+        sharer->Submit(frame(n), receivedAt(n));
+        ASSERT_TRUE(runEventLoopUntil([&] { return sharer->IsWaitingToRetry(); }, PATIENCE_MS));
+        EXPECT_EQ(sharer->StateText(), QStringLiteral("not shared: the server answered %1 and points to %2; no redirect is "
+                                                      "followed: check SIDS_URL; 1 waiting").arg(status).arg(QString::fromLatin1(location)));
+        EXPECT_EQ(sharer->Shared(), n - 1);
+        clock.Advance(SidsSharer::FIRST_RETRY_MS);
+        ASSERT_TRUE(runEventLoopUntil([&] { return sharer->Shared() == n; }, PATIENCE_MS));
+    }
+    EXPECT_TRUE(elsewhere.requests.empty());
+    for (const auto& request : server.requests)
+        EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(framesSent(), (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5}));
+}
+
+// A 4xx other than 408 and 429 is the frame's fault: it moves to the rejected file and the
+// next frame goes at once. The others are the link's: the frame waits and is tried again.
+TEST_F(SidsSharerTest, AFrameTheServerRefusesMovesToTheRejectedFileAndTheNextGoes)
+{
+    const auto sharer = start();
+    QSignalSpy problems(sharer.get(), &SidsSharer::Problem);
+    int n = 0;
+    int refused = 0;
+    for (const int status : {400, 403, 404, 422, 408, 429, 500, 503}) {
+        SCOPED_TRACE(status);
+        const bool permanent = status != 408 && status != 429 && status < 500;
+        server.Answer(StandInSidsServer::Reply{status, {}, "no such\r\nsatellite\x01!", false});
+        ++n;
+        sharer->Submit(frame(n), receivedAt(n));
+        if (permanent) {
+            ++refused;
+            ASSERT_TRUE(runEventLoopUntil([&] { return sharer->Waiting() == 0; }, PATIENCE_MS));
+            EXPECT_FALSE(sharer->IsWaitingToRetry());
+            EXPECT_TRUE(problems.back().front().toString().startsWith(QStringLiteral("the server refused the frame received")));
+        } else {
+            ASSERT_TRUE(runEventLoopUntil([&] { return sharer->IsWaitingToRetry(); }, PATIENCE_MS));
+            EXPECT_EQ(sharer->Waiting(), 1);
+            clock.Advance(SidsSharer::FIRST_RETRY_MS);
+            ASSERT_TRUE(runEventLoopUntil([&] { return sharer->Waiting() == 0; }, PATIENCE_MS));
+        }
+        EXPECT_EQ(sharer->Rejected(), refused);
+    }
+    EXPECT_EQ(sharer->StateText(), QStringLiteral("shared 4, 0 waiting, 4 rejected"));
+    const QList<QByteArray> lines = contents(queue->RejectedPath()).split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], receivedAt(1).toString(Qt::ISODateWithMs).toLatin1() + ' ' + frame(1).toHex().toUpper()
+                            + " 400 no such  satellite !");
+    EXPECT_TRUE(lines[3].contains(" 422 "));
+}
+
+TEST_F(SidsSharerTest, TooManyRequestsWaitsAsRetryAfterSays)
+{
+    const QDateTime inHalfAMinute = clock.NowUtc().addSecs(30);
+    const struct {
+        QByteArray retryAfter;
+        qint64 waitMs;
+    } cases[] = {
+        {"7", 7000},
+        {QLocale::c().toString(inHalfAMinute, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1(), 30000},
+        {"soon", SidsSharer::FIRST_RETRY_MS},
+    };
+    const auto sharer = start();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.retryAfter.toStdString());
+        server.Answer(StandInSidsServer::Reply{429, "Retry-After: " + c.retryAfter + "\r\n", {}, false});
+        ++n;
+        sharer->Submit(frame(n), receivedAt(n));
+        ASSERT_TRUE(runEventLoopUntil([&] { return sharer->IsWaitingToRetry(); }, PATIENCE_MS));
+        const std::size_t tries = server.requests.size();
+        clock.Advance(c.waitMs - 1);
+        EXPECT_EQ(server.requests.size(), tries) << "no try before its time";
+        clock.Advance(1);
+        ASSERT_TRUE(runEventLoopUntil([&] { return sharer->Shared() == n; }, PATIENCE_MS));
+    }
+}
+
+// The status is what counts: a reply that never ends is given up once it grows past its
+// bound, and its 2xx still acknowledges the frame.
+TEST_F(SidsSharerTest, AReplyThatNeverEndsIsCutAndItsStatusCounts)
+{
+    const auto sharer = start();
+    server.Answer(StandInSidsServer::Reply{200, {}, {}, true});
+    sharer->Submit(frame(1), receivedAt(1));
+    ASSERT_TRUE(runEventLoopUntil([&] { return sharer->Shared() == 1; }, PATIENCE_MS)) << sharer->StateText().toStdString();
+    server.Answer(StandInSidsServer::Reply{500, {}, {}, true});
+    sharer->Submit(frame(2), receivedAt(2));
+    ASSERT_TRUE(runEventLoopUntil([&] { return sharer->IsWaitingToRetry(); }, PATIENCE_MS));
+    EXPECT_TRUE(sharer->StateText().startsWith(QStringLiteral("not shared: the server answered 500")));
+}
+
+// The disk fills while the server acknowledges: every frame is still sent once, the counts
+// are true, the state says that sharing is not durable, and the queue is written once there
+// is room, with nothing to send again.
+TEST_F(SidsSharerTest, AFullDiskNeitherLosesNorRepeatsAFrame)
+{
+    SmallDisk disk(256 * 1024);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Problem().toStdString();
+    const QString journal = disk.FilePath(QStringLiteral("vornak-sids-queue"));
+    const auto big = [](int n) { return QByteArray(2100, static_cast<char>(n)); };  // no entry fits a page's rest
+    {
+        ShareQueue full(journal);
+        ASSERT_TRUE(full.Open(why)) << why.toStdString();
+        SidsSharer sharer(station, full, clock);
+        QSignalSpy problems(&sharer, &SidsSharer::Problem);
+        server.Answer({0});
+        sharer.Submit(big(1), receivedAt(1));
+        ASSERT_TRUE(waitForRequests(1));
+        disk.Fill();
+        sharer.Submit(big(2), receivedAt(2));
+        sharer.Submit(big(3), receivedAt(3));
+        ASSERT_FALSE(problems.isEmpty());
+        EXPECT_TRUE(problems.back().front().toString().startsWith(QStringLiteral("sharing is not durable until the disk has room again: could not write")));
+        EXPECT_TRUE(problems.back().front().toString().endsWith(QStringLiteral("No space left on device")));
+        server.AnswerHeld(201);
+        ASSERT_TRUE(runEventLoopUntil([&] { return sharer.Shared() == 3; }, PATIENCE_MS));
+        EXPECT_EQ(framesSent(), (std::vector<int>{1, 2, 3})) << "each frame once";
+        EXPECT_EQ(sharer.StateText(), QStringLiteral("shared 3, 0 waiting; not durable until the disk has room"));
+
+        disk.Free();
+        clock.Advance(SidsSharer::FIRST_RETRY_MS);
+        EXPECT_EQ(sharer.StateText(), QStringLiteral("shared 3, 0 waiting"));
+        EXPECT_EQ(problems.back().front().toString(), QStringLiteral("the share queue is on disk again: sharing is durable"));
+    }
+    ShareQueue after(journal);
+    ASSERT_TRUE(after.Open(why)) << why.toStdString();
+    EXPECT_EQ(after.Size(), 0) << "nothing to send again";
 }
 
 } // namespace

@@ -9,22 +9,22 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
-#include <QUrlQuery>
+
+#include "support/HttpRequest.h"
 
 // A stand-in SiDS server on 127.0.0.1: a small HTTP/1.1 server that records every request
-// and answers each with the next status of its script (201 once the script is used up); a
+// and answers each with the next reply of its script (201 once the script is used up); a
 // status of 0 is no answer at all.
 class StandInSidsServer : public QObject {
 public:
-    struct Request {
-        QByteArray method;
-        QByteArray target;  // path and query, as sent
-        QMap<QByteArray, QByteArray> headers;  // names in lower case
+    struct Reply {
+        int status = 201;
+        QByteArray headers;  // further header lines, each ending in CR LF
         QByteArray body;
-
-        QUrlQuery Query() const { return QUrlQuery(QUrl::fromEncoded("http://x" + target).query(QUrl::FullyEncoded)); }
-        QUrlQuery Form() const { return QUrlQuery(QString::fromLatin1(body)); }
+        bool endless = false;  // the body never ends: the server sends for as long as it is read
     };
+
+    using Request = HttpRequest;
 
     StandInSidsServer()
     {
@@ -36,61 +36,65 @@ public:
     }
 
     QUrl Url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/telemetry/").arg(server_.serverPort())); }
-    void Answer(std::initializer_list<int> statuses) { script_.insert(script_.end(), statuses); }
+    void Answer(std::initializer_list<int> statuses)
+    {
+        for (const int status : statuses)
+            script_.push_back(Reply{status, {}, {}, false});
+    }
+    void Answer(const Reply& reply) { script_.push_back(reply); }
     // Answers the oldest request held back.
     void AnswerHeld(int status)
     {
         if (held_.empty())
             return;
         if (QTcpSocket* peer = held_.front())
-            respond(peer, status);
+            respond(peer, Reply{status, {}, {}, false});
         held_.pop_front();
     }
 
     std::vector<Request> requests;
+    // Bytes of endless bodies handed to the system so far.
+    qint64 endlessBytes = 0;
 
 private:
     void read(QTcpSocket* peer)
     {
         QByteArray& buffer = buffers_[peer];
         buffer += peer->readAll();
-        for (;;) {
-            const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-            if (headEnd < 0)
-                return;
-            Request request;
-            const QList<QByteArray> head = buffer.left(headEnd).split('\n');
-            const QList<QByteArray> requestLine = head.front().trimmed().split(' ');
-            request.method = requestLine.value(0);
-            request.target = requestLine.value(1);
-            for (qsizetype i = 1; i < head.size(); ++i) {
-                const qsizetype colon = head[i].indexOf(':');
-                if (colon > 0)
-                    request.headers[head[i].left(colon).trimmed().toLower()] = head[i].mid(colon + 1).trimmed();
-            }
-            const qsizetype length = request.headers.value("content-length").toLongLong();
-            if (buffer.size() < headEnd + 4 + length)
-                return;
-            request.body = buffer.mid(headEnd + 4, length);
-            buffer.remove(0, headEnd + 4 + length);
-            requests.push_back(request);
-            const int status = script_.empty() ? 201 : script_.front();
+        while (std::optional<Request> request = TakeHttpRequest(buffer)) {
+            requests.push_back(*request);
+            const Reply reply = script_.empty() ? Reply{} : script_.front();
             if (!script_.empty())
                 script_.pop_front();
-            if (status > 0)
-                respond(peer, status);
+            if (reply.status > 0)
+                respond(peer, reply);
             else
                 held_.push_back(peer);
         }
     }
 
-    static void respond(QTcpSocket* peer, int status)
+    void respond(QTcpSocket* peer, const Reply& reply)
     {
-        peer->write("HTTP/1.1 " + QByteArray::number(status) + " Stand-in\r\nContent-Length: 0\r\n\r\n");
+        const QByteArray status = "HTTP/1.1 " + QByteArray::number(reply.status) + " Stand-in\r\n" + reply.headers;
+        if (!reply.endless) {
+            peer->write(status + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body);
+            return;
+        }
+        // No length: the body lasts until the connection ends, and more follows whatever is sent.
+        peer->write(status + "Connection: close\r\n\r\n");
+        const QByteArray block(64 * 1024, 'x');
+        connect(peer, &QTcpSocket::bytesWritten, peer, [peer, block, this] {
+            if (peer->bytesToWrite() < block.size()) {
+                peer->write(block);
+                endlessBytes += block.size();
+            }
+        });
+        peer->write(block);
     }
 
+
     QTcpServer server_;
-    std::deque<int> script_;
+    std::deque<Reply> script_;
     std::deque<QPointer<QTcpSocket>> held_;
     QMap<QTcpSocket*, QByteArray> buffers_;
 };
