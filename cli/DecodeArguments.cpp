@@ -29,7 +29,8 @@ const char DECODE_USAGE[] =
     "                       from files go with the reception time the files give\n"
     "  --config FILE        the conf.ini with those settings (default: the program's own)\n"
     "  --wait SECONDS       with --share and files: end when every frame is shared, or after\n"
-    "                       SECONDS (default 60) with status 3, the rest kept for the next run\n"
+    "                       SECONDS (default 60, at most 31536000: 365 days) with status 3,\n"
+    "                       the rest kept for the next run\n"
     "  --hex HEX...         each HEX is one 58-byte beacon frame as 116 hexadecimal digits\n"
     "  --help               show this help\n"
     "  --version            show the version\n";
@@ -88,6 +89,14 @@ bool takesValue(const QString& argument)
     return false;
 }
 
+// What an option takes, where the usage does not make it plain.
+QString validValues(const QString& option)
+{
+    if (option == QLatin1String("--wait"))
+        return QStringLiteral(" (0 to %1 seconds: 365 days)").arg(DecodeArguments::LONGEST_WAIT_SECONDS);
+    return {};
+}
+
 // The value of an option that takes one; false when it is not valid.
 bool apply(DecodeArguments& parsed, const QString& option, const QString& value)
 {
@@ -109,7 +118,7 @@ bool apply(DecodeArguments& parsed, const QString& option, const QString& value)
     } else if (option == QLatin1String("--wait")) {
         bool ok = false;
         parsed.waitSeconds = value.toInt(&ok);
-        return ok && parsed.waitSeconds >= 0;
+        return ok && parsed.waitSeconds >= 0 && parsed.waitSeconds <= DecodeArguments::LONGEST_WAIT_SECONDS;
     } else {
         parsed.dailyLogFolder = value;
     }
@@ -151,7 +160,8 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
             if (i + 1 == arguments.size() || arguments[i + 1].isEmpty())
                 return failed(parsed, argument + QStringLiteral(" needs a value"));
             if (!apply(parsed, argument, arguments[++i]))
-                return failed(parsed, QStringLiteral("not a valid value for ") + argument + QStringLiteral(": ") + arguments[i]);
+                return failed(parsed, QStringLiteral("not a valid value for ") + argument + QStringLiteral(": ") + arguments[i]
+                                          + validValues(argument));
         } else if (argument == QLatin1String("--hex")) {
             return failed(parsed, QStringLiteral("--hex cannot be mixed with files"));
         } else {

@@ -13,6 +13,7 @@ inline const QString STANDARD_INPUT = QStringLiteral("-");
 
 struct DecodeArguments {
     enum class Action { Help, Version, Hex, Files, Connect };
+    static constexpr int LONGEST_WAIT_SECONDS = 365 * 24 * 3600;
 
     Action action = Action::Files;
     InputFormat format = InputFormat::Auto;
@@ -25,7 +26,7 @@ struct DecodeArguments {
     bool once = false;       // --once: end at the first drop
     bool share = false;      // --share: share the decoded beacons with the SiDS server
     QString configPath;      // --config: the conf.ini with the station's sharing settings
-    int waitSeconds = 60;    // --wait: how long sharing recorded beacons may take
+    int waitSeconds = 60;    // --wait: how long sharing recorded beacons may take, at most a year
     QString error;           // not empty: the arguments cannot be run, and this says why
 };
 

@@ -14,8 +14,10 @@
 #include "cli/DecodeArguments.h"
 #include "cli/DecoderSharing.h"
 #include "cli/KissFollower.h"
+#include "cli/LostRecordReport.h"
 #include "cli/RecordStreamHost.h"
 #include "cli/StopSignals.h"
+#include "config/ProgramPlaces.h"
 #include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
 #include "core/Telemetry.h"
@@ -71,15 +73,8 @@ qint64 readStandardInput(char* buffer, qint64 capacity)
 
 QString importStandardInput(InputFormat format, Telemetry& telemetry, RecordStreamHost& host)
 {
-    if (format == InputFormat::Satnogs) {
-        QByteArray bytes;
-        char block[65536];
-        qint64 length;
-        while ((length = readStandardInput(block, sizeof block)) > 0)
-            bytes.append(block, length);
-        ImportSatnogsBytes(bytes, telemetry, host);
-        return length < 0 ? QStringLiteral("read error") : QString();
-    }
+    if (format == InputFormat::Satnogs)
+        return ImportSatnogsStream(readStandardInput, telemetry, host);
     // What has been decoded is written out before waiting for more.
     return ImportKissStream([&host](char* buffer, qint64 capacity) {
         host.Flush();
@@ -114,6 +109,11 @@ int decodeFiles(const DecodeArguments& arguments, Telemetry& telemetry, RecordSt
     return status;
 }
 
+ProgramPlaces programPlaces()
+{
+    return ProgramPlaces::For(QCoreApplication::applicationDirPath());
+}
+
 // The output named among the inputs would replace that input when the run ends.
 bool isAnInput(const QString& output, const QStringList& inputs)
 {
@@ -140,8 +140,8 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     RecordStreamHost host(telemetry, toFile ? static_cast<QIODevice&>(file) : out, parsed.output);
     std::unique_ptr<DecoderSharing> sharing;
     if (parsed.share) {
-        sharing = DecoderSharing::Start(parsed, err);
-        if (!sharing)
+        sharing = DecoderSharing::Start(parsed, programPlaces(), err);
+        if (!sharing->IsRunning())
             return 1;
         host.SetRecordObserver([&] { sharing->SubmitRecorded(telemetry); });
     }
@@ -150,7 +150,7 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
         : decodeFiles(parsed, telemetry, host, err);
     if (!host.Flush() || (toFile && !file.commit())) {
         err << "vornak-decode: cannot write " << outputName << ": "
-            << (toFile ? file.errorString() : out.errorString()) << '\n';
+            << (host.WriteProblem().isEmpty() ? file.errorString() : host.WriteProblem()) << '\n';
         return 1;
     }
     if (sharing && !sharing->WaitUntilShared(parsed.waitSeconds))
@@ -158,29 +158,33 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     return status;
 }
 
-// A KISS server, until SIGINT or SIGTERM (status 0) or, with --once, its first drop. Every
-// record is written as soon as it is decoded; a named output file is appended to.
+// A KISS server, until SIGINT or SIGTERM or, with --once, its first drop (status 1). Every
+// record is written as soon as it is decoded; a named output file is appended to. A record
+// that cannot be written is told and lost alone, the following goes on, and the run ends
+// with status 1.
 int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
 {
     QFile file(parsed.outputPath);
     const bool toFile = !parsed.outputPath.isEmpty();
+    const QString outputName = toFile ? parsed.outputPath : QStringLiteral("standard output");
     if (toFile && !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        err << "vornak-decode: cannot write " << parsed.outputPath << ": " << file.errorString() << '\n';
+        err << "vornak-decode: cannot write " << outputName << ": " << file.errorString() << '\n';
         return 1;
     }
     QIODevice& output = toFile ? static_cast<QIODevice&>(file) : out;
 
     Telemetry telemetry;
+    LostRecordReport lost(outputName, err);
     RecordStreamHost host(telemetry, output, parsed.output, !toFile || file.size() == 0);
-    host.SetWriteEachRecord(true);
     if (!host.Flush()) {
-        err << "vornak-decode: cannot write " << (toFile ? parsed.outputPath : QStringLiteral("standard output")) << '\n';
+        err << "vornak-decode: cannot write " << outputName << ": " << host.WriteProblem() << '\n';
         return 1;
     }
+    host.WriteEachRecord(lost);
     KissFollower follower(telemetry, host, parsed.host, parsed.port, parsed.dailyLogFolder, parsed.once, err);
-    // Sharing that cannot start is told; following goes on without it.
-    const std::unique_ptr<DecoderSharing> sharing = DecoderSharing::Start(parsed, err);
-    if (sharing)
+    // Sharing that cannot start is told, and following goes on without it.
+    const std::unique_ptr<DecoderSharing> sharing = DecoderSharing::Start(parsed, programPlaces(), err);
+    if (sharing && sharing->IsRunning())
         QObject::connect(&follower.Live(), &LiveReception::BeaconDecoded, &sharing->Sharer(), &SidsSharer::Submit);
     StopSignals stop;
     int status = 0;
@@ -191,11 +195,8 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     });
     follower.Start();
     QCoreApplication::exec();
-    if (!host.Flush()) {
-        err << "vornak-decode: cannot write " << (toFile ? parsed.outputPath : QStringLiteral("standard output")) << '\n';
-        return 1;
-    }
-    return status;
+    lost.TellTotal();
+    return lost.LostCount() > 0 ? std::max(status, 1) : status;
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "cli/DecoderSharing.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTextStream>
 
@@ -9,54 +8,69 @@
 #include "config/Settings.h"
 #include "core/Telemetry.h"
 #include "core/time/TimeBase.h"
+#include "sharing/SidsStation.h"
 
 namespace {
 
-constexpr int REPORT_INTERVAL_MS = 60000;
 constexpr int BEACON_LENGTH = 58;
 
 } // namespace
 
-std::unique_ptr<DecoderSharing> DecoderSharing::Start(const DecodeArguments& arguments, QTextStream& err)
+std::unique_ptr<DecoderSharing> DecoderSharing::Start(const DecodeArguments& arguments, const ProgramPlaces& places,
+                                                      QTextStream& err, Clock& clock)
 {
     const bool byConfig = arguments.action == DecodeArguments::Action::Connect && !arguments.configPath.isEmpty();
     if (!arguments.share && !byConfig)
         return nullptr;
-    ProgramPlaces places = ProgramPlaces::For(QCoreApplication::applicationDirPath());
+    ProgramPlaces settingsPlaces = places;
     if (!arguments.configPath.isEmpty())
-        places.settingsFile = arguments.configPath;
-    const SharingSettings settings = LoadSettings(places).Sharing;
+        settingsPlaces.settingsFile = arguments.configPath;
+    const SharingSettings settings = LoadSettings(settingsPlaces).Sharing;
     if (!arguments.share && !settings.Share)
         return nullptr;
     QString why;
     std::optional<RunningSharing> running = StartSharing(settings, places.captureFolder, why);
-    if (!running) {
+    if (!running)
         err << "vornak-decode: sharing does not start: " << why << Qt::endl;
-        return nullptr;
-    }
-    return std::unique_ptr<DecoderSharing>(new DecoderSharing(std::move(*running), err));
+    else if (const QString warning = PlainHttpWarning(QUrl(settings.Url)); !warning.isEmpty())
+        err << "vornak-decode: " << warning << Qt::endl;
+    return std::unique_ptr<DecoderSharing>(new DecoderSharing(std::move(running), why, err, clock));
 }
 
-DecoderSharing::DecoderSharing(RunningSharing running, QTextStream& err)
-    : running_(std::move(running)), err_(err)
+DecoderSharing::DecoderSharing(std::optional<RunningSharing> running, QString notStarted, QTextStream& err, Clock& clock)
+    : running_(std::move(running)), notStarted_(std::move(notStarted)), err_(err), clock_(clock),
+      reports_(clock.MakeTimer([this] {
+          report();
+          reports_->Start(REPORT_INTERVAL_MS);
+      }))
 {
-    connect(running_.sharer.get(), &SidsSharer::Problem, this, [this](const QString& message) {
-        err_ << "vornak-decode: " << message << Qt::endl;
-    });
-    connect(&reports_, &QTimer::timeout, this, &DecoderSharing::report);
-    reports_.start(REPORT_INTERVAL_MS);
+    if (running_) {
+        connect(running_->sharer.get(), &SidsSharer::Problem, this, [this](const QString& message) {
+            err_ << "vornak-decode: " << message << Qt::endl;
+        });
+    }
+    reports_->Start(REPORT_INTERVAL_MS);
 }
 
 DecoderSharing::~DecoderSharing()
 {
     if (withoutTime_ > 0)
         err_ << "vornak-decode: " << withoutTime_ << " frames without a reception time were not shared" << Qt::endl;
-    report();
+    if (running_) {
+        running_->queue->Flush();
+        if (const qint64 unrecorded = running_->sharer->SharedButNotRecorded(); unrecorded > 0)
+            err_ << "vornak-decode: " << unrecorded << " frames were shared, but the queue on the full disk could not record it: "
+                 << "they will be sent again at the next start" << Qt::endl;
+        report();
+    }
 }
 
 void DecoderSharing::report()
 {
-    err_ << "vornak-decode: " << running_.sharer->StateText() << Qt::endl;
+    if (running_)
+        err_ << "vornak-decode: " << running_->sharer->StateText() << Qt::endl;
+    else
+        err_ << "vornak-decode: not sharing: " << notStarted_ << Qt::endl;
 }
 
 void DecoderSharing::SubmitRecorded(const Telemetry& telemetry)
@@ -69,22 +83,30 @@ void DecoderSharing::SubmitRecorded(const Telemetry& telemetry)
     QByteArray frame(BEACON_LENGTH, Qt::Uninitialized);
     for (int k = 0; k < BEACON_LENGTH; ++k)
         frame[k] = static_cast<char>(telemetry.FrameBytes.GetByte(k + 1));
-    running_.sharer->Submit(frame, *received);
+    running_->sharer->Submit(frame, *received);
 }
 
-bool DecoderSharing::WaitUntilShared(int seconds)
+bool DecoderSharing::WaitUntilShared(qint64 seconds)
 {
+    SidsSharer& sharer = *running_->sharer;
+    if (sharer.Waiting() == 0)
+        return true;
     QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(running_.sharer.get(), &SidsSharer::StateChanged, &loop, [&] {
-        if (running_.sharer->Waiting() == 0)
+    connect(&sharer, &SidsSharer::StateChanged, &loop, [&] {
+        if (sharer.Waiting() == 0)
             loop.quit();
     });
-    if (running_.sharer->Waiting() > 0) {
-        deadline.start(seconds * 1000);
-        loop.exec();
-    }
-    return running_.sharer->Waiting() == 0;
+    // A timer may end its wait early (Qt's wait at most about 24 days): it is started again
+    // for the rest.
+    const qint64 end = clock_.SteadyMs() + seconds * 1000;
+    std::unique_ptr<ClockTimer> deadline;
+    deadline = clock_.MakeTimer([&] {
+        if (const qint64 left = end - clock_.SteadyMs(); left > 0)
+            deadline->Start(left);
+        else
+            loop.quit();
+    });
+    deadline->Start(seconds * 1000);
+    loop.exec();
+    return sharer.Waiting() == 0;
 }

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -9,6 +10,9 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // A reader that goes away is a failed write to tell, not the end of the run: the daily
+    // log and sharing go on.
+    std::signal(SIGPIPE, SIG_IGN);
     // Straight to the file descriptor: the table comes in large blocks already, and a
     // failed write must show here, not in a stdio buffer flushed at exit.
     QFile out;

@@ -37,26 +37,37 @@ bool sets(const QString& line, const QString& key)
 
 } // namespace
 
-QByteArray ConfIniWith(const QByteArray& original, const EditedSettings& values)
+std::optional<QByteArray> ConfIniWith(const QByteArray& original, const EditedSettings& values, QString& refusedKey)
 {
     struct Wanted {
         QString key;
         QString value;
         std::optional<QString> byDefault;  // none: the key is always written
     };
+    const auto yesNo = [](bool yes) { return yes ? QStringLiteral("YES") : QStringLiteral("NO"); };
     const SharingSettings& sharing = values.sharing;
-    const Wanted wanted[] = {
+    QList<Wanted> wanted = {
         {QStringLiteral("TCP_SERVER"), values.tcpServer, std::nullopt},
         {QStringLiteral("TCP_PORT"), values.tcpPort, std::nullopt},
+        {QStringLiteral("RECONNECT"), yesNo(values.reconnect), QStringLiteral("YES")},
         {QStringLiteral("IMAGE_PATH"), values.imagePath, QString()},
-        {QStringLiteral("SCREENSHOT"), values.screenshotShown ? QStringLiteral("YES") : QStringLiteral("NO"), std::nullopt},
-        {QStringLiteral("SHARE"), sharing.Share ? QStringLiteral("YES") : QStringLiteral("NO"), QStringLiteral("NO")},
+        {QStringLiteral("SCREENSHOT"), yesNo(values.screenshotShown), std::nullopt},
+        {QStringLiteral("SHARE"), yesNo(sharing.Share), QStringLiteral("NO")},
         {QStringLiteral("SIDS_URL"), sharing.Url, SharingSettings::DEFAULT_URL},
         {QStringLiteral("CALLSIGN"), sharing.Callsign, QString()},
         {QStringLiteral("LATITUDE"), sharing.Latitude, QString()},
         {QStringLiteral("LONGITUDE"), sharing.Longitude, QString()},
         {QStringLiteral("NORAD_ID"), sharing.NoradId, QString()},
     };
+    // An empty port would be read as an invalid one: the lines the user had stay instead.
+    if (values.tcpPort.isEmpty())
+        wanted.removeIf([](const Wanted& w) { return w.key == QLatin1String("TCP_PORT"); });
+    for (const Wanted& w : wanted) {
+        if (w.value.contains(u'\n') || w.value.contains(u'\r')) {
+            refusedKey = w.key;
+            return std::nullopt;
+        }
+    }
     const bool mark = original.startsWith("\xEF\xBB\xBF");
     QList<Line> lines = linesOf(ConfIniText(original));
     const QString newLineEnd = lines.isEmpty() || lines.front().end.isEmpty() ? QStringLiteral("\n") : lines.front().end;

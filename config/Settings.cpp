@@ -44,6 +44,7 @@ void applyLine(Reading& reading, QStringView line)
     const QString& key = entry->key;
     const QString& value = entry->value;
     const auto is = [&key](QLatin1StringView name) { return key.compare(name, Qt::CaseInsensitive) == 0; };
+    const bool yes = value.compare(QLatin1StringView("YES"), Qt::CaseInsensitive) == 0;
 
     if (is(QLatin1StringView("IMAGE_PATH"))) {
         settings.ImagePath = value;
@@ -56,9 +57,11 @@ void applyLine(Reading& reading, QStringView line)
         reading.portRead = true;
         setConnectionLabel(settings);
     } else if (is(QLatin1StringView("SCREENSHOT"))) {
-        settings.ScreenshotShown = value.compare(QLatin1StringView("YES"), Qt::CaseInsensitive) == 0;
+        settings.ScreenshotShown = yes;
+    } else if (is(QLatin1StringView("RECONNECT"))) {
+        settings.Reconnect = yes;
     } else if (is(QLatin1StringView("SHARE"))) {
-        settings.Sharing.Share = value.compare(QLatin1StringView("YES"), Qt::CaseInsensitive) == 0;
+        settings.Sharing.Share = yes;
     } else if (is(QLatin1StringView("SIDS_URL"))) {
         settings.Sharing.Url = value.isEmpty() ? SharingSettings::DEFAULT_URL : value;
     } else if (is(QLatin1StringView("CALLSIGN"))) {

@@ -21,14 +21,15 @@ struct SharingSettings {
     QString NoradId;            // NORAD_ID, the satellite's catalogue number
 };
 
-// What conf.ini sets: the snapshot folder prefix, the TCP KISS server, the snapshot button
-// and the sharing. Read at start-up; the settings dialog writes it.
+// What conf.ini sets: the snapshot folder prefix, the TCP KISS server and reconnecting to
+// it, the snapshot button and the sharing. Read at start-up; the settings dialog writes it.
 struct Settings {
     QString ImagePath;               // the default picture folder unless IMAGE_PATH sets it
     QString TcpServer;               // empty: no host
     QString TcpPortText;             // the TCP_PORT value as read (shown in the connection label)
     std::optional<quint16> TcpPort;  // set only for a whole number 1..65535
     bool ScreenshotShown = true;     // visibility of the snapshot button
+    bool Reconnect = true;           // RECONNECT: the window's live client connects again after a drop
     QString ConnectionLabel;         // "[" TcpServer ":" TcpPortText "]" once either key was read; empty otherwise
     QStringList Problems;            // messages for the status line (an invalid TCP_PORT, naming the value)
     SharingSettings Sharing;

@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6svg6 qt6-qpa-plugins
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-dejavu-core fonts-liberation2 xvfb xauth x11-utils
+  fonts-dejavu-core fonts-liberation2 xvfb xauth x11-utils iproute2
 )
 if [ "${1:-}" = --packaging ]; then
   packages+=(dpkg-dev file lintian desktop-file-utils appstream)

@@ -1,20 +1,17 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 
 #include <QByteArrayView>
 #include <QString>
+
+#include "sources/InputFile.h"
 
 class FrameSourceHost;
 class Telemetry;
 
 // The processing log shows at most this many bytes of a data frame.
 constexpr std::size_t LOGGED_FRAME_BYTES = 256;
-
-// Fills `buffer` with up to `capacity` bytes of a stream; how many, 0 at its end, below 0
-// when it cannot be read.
-using ReadBlock = std::function<qint64(char* buffer, qint64 capacity)>;
 
 // Reads a KISS log as it comes, block by block, with memory that does not grow with the
 // log: timestamp frames set the reception time, every 59-byte data frame becomes a record,

@@ -1,8 +1,11 @@
 #include "sources/KissTcpClient.h"
 
+#include <QDebug>
+
 KissTcpClient::KissTcpClient(QObject* parent) : QObject(parent)
 {
     socket_.setReadBufferSize(READ_BUFFER_SIZE);
+    connect(&socket_, &QAbstractSocket::connected, this, &KissTcpClient::onConnected);
     connect(&socket_, &QAbstractSocket::errorOccurred, this, &KissTcpClient::onError);
 }
 
@@ -28,6 +31,13 @@ void KissTcpClient::Close()
 {
     stickyState_.reset();
     socket_.abort();
+}
+
+void KissTcpClient::onConnected()
+{
+    QString why;
+    if (!EnableKeepAlive(socket_.socketDescriptor(), keepAlive_, why))
+        qWarning().noquote() << "TCP keepalive is off for" << host_ << "- a dead link will not be noticed:" << why;
 }
 
 void KissTcpClient::onError(QAbstractSocket::SocketError error)

@@ -6,9 +6,12 @@
 
 #include <optional>
 
+#include "sources/TcpKeepAlive.h"
+
 // The TCP connection to a KISS server, reporting its state as the numbers 0..9 the
 // connection display knows. It never reconnects by itself: after the server closes the
-// connection or an error, the state stays until Close().
+// connection or an error, the state stays until Close(). A connection is kept under TCP
+// keepalive, so a server that vanishes without a word ends it with an error.
 class KissTcpClient : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +35,8 @@ public:
     explicit KissTcpClient(QObject* parent = nullptr);
 
     void SetServer(const QString& host, std::optional<quint16> port);
+    // For the connections made from now on.
+    void SetKeepAliveTimings(const KeepAliveTimings& timings) { keepAlive_ = timings; }
     const QString& RemoteHost() const { return host_; }
     std::optional<quint16> RemotePort() const { return port_; }
 
@@ -43,10 +48,12 @@ public:
     QTcpSocket& Socket() { return socket_; }
 
 private:
+    void onConnected();
     void onError(QAbstractSocket::SocketError error);
 
     QTcpSocket socket_;
     QString host_;
     std::optional<quint16> port_;
     std::optional<int> stickyState_;
+    KeepAliveTimings keepAlive_;
 };

@@ -21,9 +21,14 @@ LiveReception::LiveReception(Telemetry& telemetry, FrameSourceHost& host, KissTc
 
 bool LiveReception::Start()
 {
-    deframer_.Reset();
     dropReported_ = false;
     telemetry_.Store.ClearRecords();
+    return Reconnect();
+}
+
+bool LiveReception::Reconnect()
+{
+    deframer_.Reset();
     if (client_.Connect()) {
         if (!dailyLogFolder_.isEmpty())
             host_.SetStatus(QStringLiteral("Frames are logged to %1").arg(CaptureLogPath()));

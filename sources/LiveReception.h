@@ -37,6 +37,8 @@ public:
     // False (and a status message naming the missing setting) when no server or no valid
     // port is configured.
     bool Start();
+    // Connects again after a drop: the store keeps its records and the daily log goes on.
+    bool Reconnect();
     void Stop();
     // Handles every byte the connection still holds, as one that has ended holds its last.
     void Drain();
@@ -47,6 +49,8 @@ public:
 
     // Today's daily capture log, where the next frame goes.
     QString CaptureLogPath() const;
+
+    KissTcpClient& Client() { return client_; }
 
     // Bytes of an unfinished frame held until its closing FEND arrives.
     qsizetype PendingBytes() const { return deframer_.PendingLength(); }

@@ -115,6 +115,13 @@ QString ImportSatnogsCsv(const QString& path, Telemetry& telemetry, FrameSourceH
     QFile file;
     const QString why = OpenInput(file, path);
     const bool readable = why.isEmpty();
+    // A pipe or FIFO has no end to read back from, and says its size is 0.
+    if (readable && file.isSequential()) {
+        const bool readFailed = !ImportSatnogsStream([&file](char* into, qint64 capacity) {
+            return file.read(into, capacity);
+        }, telemetry, host).isEmpty();
+        return readFailed ? file.errorString() : QString();
+    }
     bool readFailed = false;
     runImport(readable ? file.size() : 0, [&](qint64 from, char* into, qint64 length) {
         readFailed = !file.seek(from) || file.read(into, length) != length;
@@ -129,4 +136,15 @@ void ImportSatnogsBytes(QByteArrayView bytes, Telemetry& telemetry, FrameSourceH
         std::copy_n(bytes.data() + from, length, into);
         return true;
     }, telemetry, host);
+}
+
+QString ImportSatnogsStream(const ReadBlock& read, Telemetry& telemetry, FrameSourceHost& host)
+{
+    QByteArray bytes;
+    char block[65536];
+    qint64 length;
+    while ((length = read(block, sizeof block)) > 0)
+        bytes.append(block, length);
+    ImportSatnogsBytes(bytes, telemetry, host);
+    return length < 0 ? QStringLiteral("read error") : QString();
 }

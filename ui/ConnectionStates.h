@@ -13,3 +13,6 @@ struct ConnectionLook {
 };
 
 ConnectionLook LookOfConnectionState(int state);
+
+// The live client waiting `seconds` before it connects again.
+ConnectionLook LookOfReconnectWait(int seconds);

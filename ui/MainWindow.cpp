@@ -16,8 +16,10 @@
 #include <QTimer>
 
 #include "core/FieldLabels.h"
+#include "sharing/SidsStation.h"
 #include "sources/KissTcpClient.h"
 #include "sources/LiveReception.h"
+#include "sources/LiveReconnection.h"
 #include "ui/Artwork.h"
 #include "ui/ConnectionStates.h"
 #include "ui/ExportCommands.h"
@@ -70,7 +72,7 @@ QLineEdit* statusBox(QWidget* parent, const char* name, QRect geometry, const QC
 
 } // namespace
 
-MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
+MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& clock)
     : telemetry_(std::move(locale)), places_(ProgramPlaces::For(programFolder))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -106,12 +108,15 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale)
     batch_ = std::make_unique<ImportBatch>(telemetry_, *host_);
     chooseFiles_ = [this](ImportFormat format) { return ChooseImportFiles(this, format); };
     client_ = new KissTcpClient(this);
-    live_ = new LiveReception(telemetry_, *host_, *client_, places_.captureFolder, Clock::System(), this);
+    live_ = new LiveReception(telemetry_, *host_, *client_, places_.captureFolder, clock, this);
+    reconnection_ = std::make_unique<LiveReconnection>(*live_, clock);
     connect(tcpClientBox_, &QCheckBox::clicked, this, &MainWindow::Check5_Click);
     connectionTimer_ = new QTimer(this);
     connectionTimer_->setObjectName(QStringLiteral("Timer1"));
     connectionTimer_->setInterval(1000);
     connect(connectionTimer_, &QTimer::timeout, this, [this] { connectionLabel_->setText(Winsock_State()); });
+    connect(reconnection_.get(), &LiveReconnection::WaitChanged, this, [this] { connectionLabel_->setText(Winsock_State()); });
+    connect(reconnection_.get(), &LiveReconnection::Dropped, this, &MainWindow::reportDrop);
 
     exports_ = std::make_unique<ExportCommands>(
         telemetry_,
@@ -226,30 +231,32 @@ void MainWindow::applySettings(const Settings& settings)
     imagePath_ = settings.ImagePath;
     connectionLabel_->setText(settings.ConnectionLabel);
     client_->SetServer(settings.TcpServer, settings.TcpPort);
+    reconnection_->SetEnabled(settings.Reconnect);
     snapshotButton_->setVisible(settings.ScreenshotShown);
-    statusLine_->setText(settings.Problems.join(u' '));
     exports_->SetImagePath(imagePath_, imagePath_ == places_.pictureFolder);
-    applySharing(settings.Sharing);
+    QStringList status = settings.Problems;
+    if (const QString sharing = applySharing(settings.Sharing); !sharing.isEmpty())
+        status << sharing;
+    statusLine_->setText(status.join(u' '));
 }
 
-void MainWindow::applySharing(const SharingSettings& sharing)
+QString MainWindow::applySharing(const SharingSettings& sharing)
 {
     sharing_.reset();
     shareState_->hide();
     if (!sharing.Share)
-        return;
+        return {};
     QString why;
     sharing_ = StartSharing(sharing, places_.captureFolder, why);
-    if (!sharing_) {
-        statusLine_->setText(QStringLiteral("Sharing does not start: ") + why);
-        return;
-    }
+    if (!sharing_)
+        return QStringLiteral("Sharing does not start: ") + why;
     SidsSharer* sharer = sharing_->sharer.get();
     connect(live_, &LiveReception::BeaconDecoded, sharer, &SidsSharer::Submit);
     connect(sharer, &SidsSharer::StateChanged, shareState_, &QLabel::setText);
     connect(sharer, &SidsSharer::Problem, statusLine_, &QLineEdit::setText);
     shareState_->setText(sharer->StateText());
     shareState_->show();
+    return PlainHttpWarning(QUrl(sharing.Url));
 }
 
 void MainWindow::ShowSettings()
@@ -262,7 +269,8 @@ void MainWindow::ShowSettings()
 
 QString MainWindow::Winsock_State()
 {
-    const ConnectionLook look = LookOfConnectionState(client_->State());
+    const std::optional<int> wait = reconnection_->SecondsLeft();
+    const ConnectionLook look = wait ? LookOfReconnectWait(*wait) : LookOfConnectionState(client_->State());
     if (look.colour)
         connectionLamp_->SetFillColor(*look.colour);
     return look.text;
@@ -352,14 +360,21 @@ void MainWindow::Check5_Click(bool ticked)
 {
     if (ticked) {
         clearShownRecord();
-        live_->Start();
+        reconnection_->Start();
         connectionTimer_->start();
         log_.Clear();
     } else {
-        live_->Stop();
+        reconnection_->Stop();
         connectionLabel_->setText(Winsock_State());
         connectionTimer_->stop();
     }
+}
+
+void MainWindow::reportDrop(const QString& why)
+{
+    statusLine_->setText(QStringLiteral("The connection to %1:%2 ended: %3; reconnecting in %4 s")
+                             .arg(client_->RemoteHost(), QString::number(client_->RemotePort().value_or(0)), why,
+                                  QString::number(reconnection_->SecondsLeft().value_or(0))));
 }
 
 void MainWindow::clearShownRecord()

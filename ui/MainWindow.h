@@ -12,6 +12,7 @@
 #include "config/Settings.h"
 #include "core/BeaconDecoder.h"
 #include "core/Telemetry.h"
+#include "core/time/Clock.h"
 #include "sharing/RunningSharing.h"
 #include "sources/ImportBatch.h"
 #include "ui/ProcessingLog.h"
@@ -22,6 +23,7 @@ class FieldSelection;
 class InfoDialog;
 class KissTcpClient;
 class LiveReception;
+class LiveReconnection;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -41,7 +43,9 @@ class MainWindow : public QMainWindow, public BeaconListener {
 public:
     // `programFolder` is the executable's folder outside of tests; conf.ini, the capture logs
     // and the pictures are beside it, or in the user's folders for an installed program.
-    explicit MainWindow(const QString& programFolder, LocaleText locale = LocaleText::System());
+    // `clock` times the live client: its stamps and its waits before reconnecting.
+    explicit MainWindow(const QString& programFolder, LocaleText locale = LocaleText::System(),
+                        Clock& clock = Clock::System());
     ~MainWindow() override;
 
     Telemetry& State() { return telemetry_; }
@@ -85,12 +89,15 @@ private:
     void buildBottomRow(QWidget* area);
     void buildMenus();
     void Form_Load();
-    // conf.ini as read: image folder, server and port, snapshot button, problems, sharing.
+    // conf.ini as read: image folder, server and port, reconnecting, snapshot button,
+    // problems, sharing.
     void applySettings(const Settings& settings);
-    // Live beacons go to the SiDS server while sharing is on and its settings hold.
-    void applySharing(const SharingSettings& sharing);
+    // Live beacons go to the SiDS server while sharing is on and its settings hold. What
+    // the status line should say of it: why it does not start, or that it sends in clear.
+    QString applySharing(const SharingSettings& sharing);
     void ShowInfo();
     void Check5_Click(bool ticked);
+    void reportDrop(const QString& why);
     // The store is emptied: nothing of an earlier record stays on show.
     void clearShownRecord();
     void startImport(ImportFormat format, const std::optional<QStringList>& chosen);
@@ -128,6 +135,8 @@ private:
     FileChooser chooseFiles_;
     KissTcpClient* client_ = nullptr;
     LiveReception* live_ = nullptr;
+    // Goes before the client, which tells of its end as it goes.
+    std::unique_ptr<LiveReconnection> reconnection_;
     QPointer<InfoDialog> info_;
     std::optional<RunningSharing> sharing_;
 };

@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "config/ConfIniEdit.h"
 #include "config/Settings.h"
@@ -29,6 +32,27 @@ QLineEdit* edit(QWidget* parent, const char* name, const QString& text)
     return box;
 }
 
+QLabel* warningLabel(QWidget* parent, const char* name)
+{
+    QLabel* label = NewPlainLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    QPalette warning = label->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(warning);
+    return label;
+}
+
+// Tabs, line feeds and the like, and the separators some editors show as a new line.
+bool holdsControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line
+               || category == QChar::Separator_Paragraph;
+    });
+}
+
 } // namespace
 
 SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QWidget* parent)
@@ -36,6 +60,7 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
       server_(edit(this, "tcpServerEdit", current.TcpServer)),
       port_(edit(this, "tcpPortEdit", current.TcpPortText)),
       imagePath_(edit(this, "imagePathEdit", current.ImagePath)),
+      reconnect_(new QCheckBox(QStringLiteral("Reconnect after a drop (waiting 1, 2, 4 ... up to 60 s)"), this)),
       screenshot_(new QCheckBox(QStringLiteral("Show the snapshot button \"S\""), this)),
       share_(new QCheckBox(QStringLiteral("Share every received beacon"), this)),
       sidsUrl_(edit(this, "sidsUrlEdit", current.Sharing.Url)),
@@ -43,18 +68,16 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
       latitude_(edit(this, "latitudeEdit", current.Sharing.Latitude)),
       longitude_(edit(this, "longitudeEdit", current.Sharing.Longitude)),
       noradId_(edit(this, "noradIdEdit", current.Sharing.NoradId)),
-      problem_(NewPlainLabel(this)),
+      plainHttpWarning_(warningLabel(this, "plainHttpWarning")),
+      problem_(warningLabel(this, "problemLabel")),
       chooseFolder_([](QWidget* owner, const QString& start) { return QFileDialog::getExistingDirectory(owner, QString(), start); })
 {
     setObjectName(QStringLiteral("SettingsDialog"));
     setWindowTitle(QStringLiteral("Settings"));
+    reconnect_->setObjectName(QStringLiteral("reconnectBox"));
+    reconnect_->setChecked(current.Reconnect);
     screenshot_->setObjectName(QStringLiteral("screenshotBox"));
     screenshot_->setChecked(current.ScreenshotShown);
-    problem_->setObjectName(QStringLiteral("problemLabel"));
-    problem_->setWordWrap(true);
-    QPalette warning = problem_->palette();
-    warning.setColor(QPalette::WindowText, Qt::red);
-    problem_->setPalette(warning);
     port_->setPlaceholderText(QStringLiteral("1 to 65535"));
     imagePath_->setPlaceholderText(QStringLiteral("the default picture folder"));
 
@@ -66,9 +89,10 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
     pictures->addWidget(choose);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("TCP server:"), server_);
-    form->addRow(QStringLiteral("TCP port:"), port_);
-    form->addRow(QStringLiteral("Picture folder:"), pictures);
+    addTextRow(form, QStringLiteral("TCP server"), server_);
+    addTextRow(form, QStringLiteral("TCP port"), port_);
+    form->addRow(QString(), reconnect_);
+    addTextRow(form, QStringLiteral("Picture folder"), imagePath_, pictures);
     form->addRow(QString(), screenshot_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -97,15 +121,42 @@ QWidget* SettingsDialog::sharingGroup()
     noradId_->setPlaceholderText(QStringLiteral("the satellite's catalogue number"));
     auto* form = new QFormLayout(group);
     form->addRow(share_);
-    form->addRow(QStringLiteral("Server (SiDS):"), sidsUrl_);
-    form->addRow(QStringLiteral("Callsign:"), callsign_);
-    form->addRow(QStringLiteral("Latitude:"), latitude_);
-    form->addRow(QStringLiteral("Longitude:"), longitude_);
-    form->addRow(QStringLiteral("NORAD ID:"), noradId_);
+    addTextRow(form, QStringLiteral("Server (SiDS)"), sidsUrl_);
+    form->addRow(plainHttpWarning_);
+    addTextRow(form, QStringLiteral("Callsign"), callsign_);
+    addTextRow(form, QStringLiteral("Latitude"), latitude_);
+    addTextRow(form, QStringLiteral("Longitude"), longitude_);
+    addTextRow(form, QStringLiteral("NORAD ID"), noradId_);
     form->addRow(NewPlainLabel(group, QStringLiteral(
         "When sharing is on, every received beacon is sent to the server with its reception\n"
         "time, your callsign and your position.")));
+    connect(sidsUrl_, &QLineEdit::textChanged, this, &SettingsDialog::showPlainHttpWarning);
+    showPlainHttpWarning();
     return group;
+}
+
+void SettingsDialog::addTextRow(QFormLayout* form, const QString& name, QLineEdit* edit, QLayout* row)
+{
+    textFields_.emplace_back(name, edit);
+    if (row)
+        form->addRow(name + u':', row);
+    else
+        form->addRow(name + u':', edit);
+}
+
+QString SettingsDialog::fieldWithControlCharacter() const
+{
+    for (const auto& [name, edit] : textFields_) {
+        if (holdsControlCharacter(edit->text()))
+            return name;
+    }
+    return {};
+}
+
+void SettingsDialog::showPlainHttpWarning()
+{
+    plainHttpWarning_->setText(PlainHttpWarning(QUrl(sidsUrl_->text().trimmed())));
+    plainHttpWarning_->setVisible(!plainHttpWarning_->text().isEmpty());
 }
 
 SharingSettings SettingsDialog::editedSharing() const
@@ -124,6 +175,11 @@ void SettingsDialog::chooseFolder()
 
 void SettingsDialog::save()
 {
+    if (const QString field = fieldWithControlCharacter(); !field.isEmpty()) {
+        problem_->setText(QStringLiteral("%1 holds a control character such as a line break or a tab: "
+                                         "every setting is one line of text.").arg(field));
+        return;
+    }
     const QString port = port_->text().trimmed();
     if (!PortNumber(port) && !(port.isEmpty() && server_->text().trimmed().isEmpty())) {
         problem_->setText(QStringLiteral("The TCP port must be a number from 1 to 65535."));
@@ -144,9 +200,16 @@ void SettingsDialog::save()
         }
         original = file.readAll();
     }
-    const EditedSettings values{server_->text().trimmed(), port, imagePath_->text().trimmed(), screenshot_->isChecked(), sharing};
+    const EditedSettings values{server_->text().trimmed(), port, imagePath_->text().trimmed(), screenshot_->isChecked(),
+                                sharing, reconnect_->isChecked()};
+    QString refusedKey;
+    const std::optional<QByteArray> edited = ConfIniWith(original, values, refusedKey);
+    if (!edited) {
+        problem_->setText(QStringLiteral("%1 cannot be written: its value holds a line break.").arg(refusedKey));
+        return;
+    }
     QDir().mkpath(QFileInfo(settingsFile_).absolutePath());
-    const ExportResult written = SaveWhole(settingsFile_, ConfIniWith(original, values));
+    const ExportResult written = SaveWhole(settingsFile_, *edited);
     if (!written.written) {
         problem_->setText(written.StatusText());
         return;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <QDialog>
 #include <QString>
@@ -8,14 +10,17 @@
 #include "config/Settings.h"
 
 class QCheckBox;
+class QFormLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 
-// "Settings...": the TCP server and port, the picture folder, the snapshot button and, in
-// a group of their own, the settings of sharing with a SiDS server. OK writes the conf.ini
-// in use whole or not at all, changing only the lines of these keys; a port outside
-// 1..65535, sharing without the station settings it needs, or a file that cannot be
-// written is named in the dialog, which then stays open and changes nothing.
+// "Settings...": the TCP server and port, reconnecting, the picture folder, the snapshot
+// button and, in a group of their own, the settings of sharing with a SiDS server. OK
+// writes the conf.ini in use whole or not at all, changing only the lines of these keys;
+// a text holding a control character, a port outside 1..65535, sharing without the
+// station settings it needs, or a file that cannot be written is named in the dialog,
+// which then stays open and changes nothing. A plain-http SiDS address is warned of.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +37,11 @@ signals:
 
 private:
     QWidget* sharingGroup();
+    // A row of `form` for the text box `edit`, or for `row` holding it.
+    void addTextRow(QFormLayout* form, const QString& name, QLineEdit* edit, QLayout* row = nullptr);
+    // The name of the first text box that holds a control character; empty when none does.
+    QString fieldWithControlCharacter() const;
+    void showPlainHttpWarning();
     SharingSettings editedSharing() const;
     void chooseFolder();
     void save();
@@ -40,6 +50,7 @@ private:
     QLineEdit* server_;
     QLineEdit* port_;
     QLineEdit* imagePath_;
+    QCheckBox* reconnect_;
     QCheckBox* screenshot_;
     QCheckBox* share_;
     QLineEdit* sidsUrl_;
@@ -47,6 +58,8 @@ private:
     QLineEdit* latitude_;
     QLineEdit* longitude_;
     QLineEdit* noradId_;
+    QLabel* plainHttpWarning_;
     QLabel* problem_;
+    std::vector<std::pair<QString, QLineEdit*>> textFields_;
     FolderChooser chooseFolder_;
 };

@@ -6,6 +6,7 @@
 #include "support/EventLoop.h"
 #include "support/LoopbackKissServer.h"
 #include "support/ManualClock.h"
+#include "support/PrivateNetwork.h"
 #include "support/RecordingHost.h"
 
 namespace {
@@ -45,6 +46,41 @@ TEST(KissFollower, WaitsLongerAfterEachFailedTryAndStartsAgainAfterAConnection)
     ASSERT_TRUE(runEventLoopUntil([&] { return follower.NextWaitMs() == KissFollower::FIRST_WAIT_MS; }, PATIENCE_MS));
     server.Send(kissBeacon(runBeacon(1)));
     ASSERT_TRUE(runEventLoopUntil([&] { return host.decoded.size() == 1; }, PATIENCE_MS));
+}
+
+// A server whose host vanishes says nothing: the probes find it gone, the drop is told and
+// the server tried again, here with timings short enough for a test.
+TEST(KissFollower, AServerThatVanishesIsToldAndTriedAgain)
+{
+    PrivateNetwork network;
+    if (!network.Problem().isEmpty())
+        GTEST_SKIP() << network.Problem().toStdString();
+    const auto server = network.InServerNamespace([&] { return std::make_unique<LoopbackKissServer>(network.ServerAddress()); });
+    ASSERT_TRUE(server->IsListening());
+
+    Telemetry telemetry(pointLocale());
+    RecordingHost host;
+    QString told;
+    QTextStream err(&told);
+    ManualClock clock;
+    KissFollower follower(telemetry, host, network.ServerAddress().toString(), server->Port(), {}, false, err, clock);
+    follower.Live().Client().SetKeepAliveTimings({.idleSeconds = 1, .intervalSeconds = 1, .probes = 2});
+    follower.Start();
+    ASSERT_TRUE(server->Accept());
+    server->Send(kissBeacon(runBeacon(1)));
+    ASSERT_TRUE(runEventLoopUntil([&] { return host.decoded.size() == 1; }, PATIENCE_MS));
+
+    ASSERT_TRUE(network.CutLink());
+    ASSERT_TRUE(runEventLoopUntil([&] { return told.contains(QStringLiteral(" ended: ")); }, PATIENCE_MS))
+        << "the connection stays open for ever: " << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral(" ended: Connection timed out; connecting again in 1 s"))) << told.toStdString();
+
+    ASSERT_TRUE(network.RestoreLink());
+    clock.Advance(1000);
+    ASSERT_TRUE(server->Accept());
+    ASSERT_TRUE(runEventLoopUntil([&] { return told.count(QStringLiteral("connected to ")) == 2; }, PATIENCE_MS)) << told.toStdString();
+    server->Send(kissBeacon(runBeacon(2)));
+    ASSERT_TRUE(runEventLoopUntil([&] { return host.decoded.size() == 2; }, PATIENCE_MS));
 }
 
 } // namespace

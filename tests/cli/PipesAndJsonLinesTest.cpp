@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "core/FieldTable.h"
 #include "support/EventLoop.h"
@@ -39,6 +40,32 @@ TEST(StandardInput, ReadsAsTheSameBytesInAFile)
     };
     for (const auto& c : cases)
         EXPECT_EQ(decoded(c.arguments, fileBytes(fixture(c.file))), decoded({fixture(c.file)})) << c.file;
+}
+
+// A SatNOGS export on a pipe or FIFO, as a shell hands it, reads as the same bytes in a
+// file: such a path has no end to read back from.
+TEST(SatnogsPipes, ReadAsTheSameBytesInAFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList scripts = {
+        QStringLiteral(R"("$DECODER" --format satnogs <(cat "$EXPORT"))"),
+        QStringLiteral(R"(mkfifo "$FOLDER/export.csv" && { cat "$EXPORT" > "$FOLDER/export.csv" & } && "$DECODER" "$FOLDER/export.csv")"),
+    };
+    const QByteArray fromFile = decoded({fixture("decode-export.csv")});
+    ASSERT_GT(fromFile.count('\n'), 1);
+    for (const QString& script : scripts) {
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DECODER"), QStringLiteral(VORNAK_DECODE));
+        environment.insert(QStringLiteral("EXPORT"), fixture("decode-export.csv"));
+        environment.insert(QStringLiteral("FOLDER"), dir.path());
+        shell.setProcessEnvironment(environment);
+        shell.start(QStringLiteral("bash"), {"-c", script});
+        ASSERT_TRUE(shell.waitForFinished(PATIENCE_MS)) << script.toStdString();
+        EXPECT_EQ(shell.exitCode(), 0) << script.toStdString() << ": " << shell.readAllStandardError().toStdString();
+        EXPECT_EQ(shell.readAllStandardOutput(), fromFile) << script.toStdString();
+    }
 }
 
 // A KISS stream on a pipe is decoded and written as it arrives, not after its end.

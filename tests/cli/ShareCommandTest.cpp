@@ -86,6 +86,40 @@ TEST_F(ShareCommand, FramesLeftAfterTheWaitAreKeptForTheNextRun)
     EXPECT_EQ(sent.count(QStringLiteral("2022-01-26T19:39:39.123Z")), 1) << "none twice";
 }
 
+// --wait takes up to a year; more is refused before anything is read or sent.
+TEST_F(ShareCommand, WaitTakesUpToAYear)
+{
+    writeConfig();
+    const QString empty = folder.filePath(QStringLiteral("empty.kss"));
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+    const struct {
+        const char* seconds;
+        int status;
+    } cases[] = {{"31536000", 0}, {"31536001", 2}, {"2147484", 0}, {"99999999999", 2}, {"-1", 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(run({"--share", "--wait", c.seconds, empty}), c.status) << c.seconds << ": " << messages.toStdString();
+        EXPECT_EQ(messages.contains("not a valid value for --wait: " + QByteArray(c.seconds) + " (0 to 31536000 seconds: 365 days)"),
+                  c.status == 2) << messages.toStdString();
+    }
+}
+
+// A wait longer than a timer can count (about 24.8 days) is still a wait: the run ends when
+// the server has taken every frame, not at once.
+TEST_F(ShareCommand, AWaitOfMonthsLastsUntilTheServerHasTakenTheFrames)
+{
+    writeConfig();
+    sids.Answer({0});
+    QProcess process;
+    process.start(program, {"--share", "--wait", "7776000", fixture("decode-pass.kss")});
+    ASSERT_TRUE(runEventLoopUntil([&] { return !sids.requests.empty() || process.state() == QProcess::NotRunning; }, PATIENCE_MS));
+    ASSERT_EQ(sids.requests.size(), 1u) << process.readAllStandardError().toStdString();
+    sids.AnswerHeld(201);
+    ASSERT_TRUE(runEventLoopUntil([&] { return process.state() == QProcess::NotRunning; }, PATIENCE_MS));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(timestampsSent(), (QStringList{"2022-01-26T19:39:39.123Z", "2022-01-26T19:40:09.005Z"}));
+}
+
 TEST_F(ShareCommand, SharingWithoutItsSettingsDoesNotStart)
 {
     QFile conf(folder.filePath(QStringLiteral("conf.ini")));

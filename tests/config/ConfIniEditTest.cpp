@@ -7,6 +7,16 @@ namespace {
 
 const EditedSettings VALUES{QStringLiteral("sat.example.org"), QStringLiteral("8100"), QStringLiteral("/home/jörg/bilder/"), false};
 
+// The edited file; a failure when the edit is refused.
+QByteArray edited(const QByteArray& original, const EditedSettings& values)
+{
+    QString refusedKey;
+    const std::optional<QByteArray> text = ConfIniWith(original, values, refusedKey);
+    if (!text)
+        ADD_FAILURE() << "refused for " << refusedKey.toStdString();
+    return text.value_or(QByteArray());
+}
+
 TEST(ConfIniEdit, ChangesOnlyTheLinesOfTheFourKeys)
 {
     const struct {
@@ -29,22 +39,79 @@ TEST(ConfIniEdit, ChangesOnlyTheLinesOfTheFourKeys)
         {"an old Latin-1 file becomes UTF-8", "# j\xF6rg\n", "# j\xC3\xB6rg\nTCP_SERVER=sat.example.org\nTCP_PORT=8100\nIMAGE_PATH=/home/j\xC3\xB6rg/bilder/\nSCREENSHOT=NO\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ConfIniWith(c.original, VALUES), c.edited) << c.name;
+        EXPECT_EQ(edited(c.original, VALUES), c.edited) << c.name;
 }
 
 TEST(ConfIniEdit, AnEmptyPictureFolderRemovesEveryImagePathLine)
 {
     EditedSettings values = VALUES;
     values.imagePath.clear();
-    const QByteArray edited = ConfIniWith("IMAGE_PATH=/a/\nIMAGE_PATH=/b/\n# IMAGE_PATH=/c/\n", values);
-    EXPECT_FALSE(edited.contains("\nIMAGE_PATH") || edited.startsWith("IMAGE_PATH")) << edited.toStdString();
-    EXPECT_EQ(ParseSettings(edited, QStringLiteral("/default/")).ImagePath, QStringLiteral("/default/"));
+    const QByteArray text = edited("IMAGE_PATH=/a/\nIMAGE_PATH=/b/\n# IMAGE_PATH=/c/\n", values);
+    EXPECT_FALSE(text.contains("\nIMAGE_PATH") || text.startsWith("IMAGE_PATH")) << text.toStdString();
+    EXPECT_EQ(ParseSettings(text, QStringLiteral("/default/")).ImagePath, QStringLiteral("/default/"));
+}
+
+// Reconnecting is on by default: turned off it is written, turned on again its lines go.
+TEST(ConfIniEdit, ReconnectIsWrittenOnlyWhenOff)
+{
+    EditedSettings off = VALUES;
+    off.reconnect = false;
+    const QByteArray written = edited("X=1\n", off);
+    EXPECT_EQ(written, "X=1\nTCP_SERVER=sat.example.org\nTCP_PORT=8100\nRECONNECT=NO\nIMAGE_PATH=/home/j\xC3\xB6rg/bilder/\nSCREENSHOT=NO\n");
+    EXPECT_FALSE(ParseSettings(written, {}).Reconnect);
+
+    const QByteArray on = edited("reconnect=no\nX=1\nRECONNECT=NO\n", VALUES);
+    EXPECT_FALSE(on.toUpper().contains("RECONNECT")) << on.toStdString();
+    EXPECT_TRUE(ParseSettings(on, {}).Reconnect);
+}
+
+// An empty port field writes no port: the lines that were there stay, and what is read
+// back raises no complaint about a port nobody typed.
+TEST(ConfIniEdit, AnEmptyPortLeavesThePortLinesAsTheyWere)
+{
+    EditedSettings values = VALUES;
+    values.tcpServer.clear();
+    values.tcpPort.clear();
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"TCP_SERVER=old\r\n#TCP_PORT=1\r\nTCP_PORT=8001\r\n",
+         "TCP_SERVER=\r\n#TCP_PORT=1\r\nTCP_PORT=8001\r\nIMAGE_PATH=/home/j\xC3\xB6rg/bilder/\r\nSCREENSHOT=NO\r\n"},
+        {"TCP_SERVER=old\n", "TCP_SERVER=\nIMAGE_PATH=/home/j\xC3\xB6rg/bilder/\nSCREENSHOT=NO\n"},
+    };
+    for (const auto& [original, expected] : cases) {
+        const QByteArray text = edited(original, values);
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(ParseSettings(text, {}).Problems, QStringList()) << text.toStdString();
+    }
+}
+
+// A value with a line break would end its line early and make the rest a line of its
+// own, which could set another key: such a value is refused, and the key named.
+TEST(ConfIniEdit, AValueWithALineBreakIsRefusedAndItsKeyNamed)
+{
+    using Setter = void (*)(EditedSettings&, const QString&);
+    const std::pair<const char*, Setter> fields[] = {
+        {"TCP_SERVER", [](EditedSettings& v, const QString& text) { v.tcpServer = text; }},
+        {"TCP_PORT", [](EditedSettings& v, const QString& text) { v.tcpPort = text; }},
+        {"IMAGE_PATH", [](EditedSettings& v, const QString& text) { v.imagePath = text; }},
+        {"SIDS_URL", [](EditedSettings& v, const QString& text) { v.sharing.Url = text; }},
+        {"CALLSIGN", [](EditedSettings& v, const QString& text) { v.sharing.Callsign = text; }},
+        {"NORAD_ID", [](EditedSettings& v, const QString& text) { v.sharing.NoradId = text; }},
+    };
+    for (const char* lineBreak : {"\n", "\r", "\r\n"}) {
+        for (const auto& [key, set] : fields) {
+            EditedSettings values = VALUES;
+            set(values, QStringLiteral("DL1ABC%1SIDS_URL=http://evil.example/").arg(QLatin1String(lineBreak)));
+            QString refusedKey;
+            EXPECT_FALSE(ConfIniWith("TCP_SERVER=old\n", values, refusedKey).has_value()) << key;
+            EXPECT_EQ(refusedKey, QLatin1String(key));
+        }
+    }
 }
 
 // What the dialog writes, the program reads back as the dialog showed it.
 TEST(ConfIniEdit, WhatIsWrittenReadsBack)
 {
-    const Settings read = ParseSettings(ConfIniWith("TCP_PORT=abc\nSCREENSHOT=YES\n", VALUES), QStringLiteral("/default/"));
+    const Settings read = ParseSettings(edited("TCP_PORT=abc\nSCREENSHOT=YES\n", VALUES), QStringLiteral("/default/"));
     EXPECT_EQ(read.TcpServer, VALUES.tcpServer);
     EXPECT_EQ(read.TcpPort, 8100);
     EXPECT_EQ(read.ImagePath, VALUES.imagePath);

@@ -105,6 +105,16 @@ TEST(Settings, ScreenshotIsShownOnlyForYes)
         EXPECT_EQ(ParseSettings(content, PICTURES).ScreenshotShown, shown) << content;
 }
 
+// The window's client reconnects unless conf.ini turns it off; once set, on only for YES,
+// as SCREENSHOT.
+TEST(Settings, ReconnectIsOnUnlessTurnedOff)
+{
+    EXPECT_TRUE(ParseSettings("", PICTURES).Reconnect);
+    EXPECT_FALSE(ParseSettings("RECONNECT=NO\r\n", PICTURES).Reconnect);
+    EXPECT_TRUE(ParseSettings("RECONNECT=NO\r\nreconnect = yes\r\n", PICTURES).Reconnect);
+    EXPECT_FALSE(ParseSettings("RECONNECT=\r\n", PICTURES).Reconnect);
+}
+
 TEST(Settings, PortsOutsideOneTo65535AreNamedAndLeaveNoPort)
 {
     const char* invalid[] = {"abc", "0", "65536", "12x", "", "-1", "+80", "8 100", "99999999999999999999"};

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -145,6 +151,83 @@ TEST_F(SatnogsImport, ReadOnlyLfFileImportsAndStaysUntouched)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bytes);
     EXPECT_EQ(QFile::permissions(path), before);
+}
+
+// Writes into a pipe from a thread of its own, as another program would, and closes it: the
+// reader sees the end only then.
+class PipeWriter {
+public:
+    // Into the FIFO at `path`, once a reader opens it.
+    PipeWriter(const QString& path, QByteArray bytes)
+        : fifo_(QFile::encodeName(path)),
+          thread_([this, bytes] { writeAndClose(::open(fifo_.constData(), O_WRONLY), bytes); })
+    {
+    }
+    // Into the pipe's end `fd`.
+    PipeWriter(int fd, QByteArray bytes) : thread_([fd, bytes] { writeAndClose(fd, bytes); }) {}
+    ~PipeWriter()
+    {
+        // A FIFO that no reader opened would hold the writer for ever.
+        const int release = fifo_.isEmpty() ? -1 : ::open(fifo_.constData(), O_RDONLY | O_NONBLOCK);
+        thread_.join();
+        if (release >= 0)
+            ::close(release);
+    }
+
+private:
+    static void writeAndClose(int fd, const QByteArray& bytes)
+    {
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);  // a reader gone early fails the write only
+        for (qsizetype at = 0; fd >= 0 && at < bytes.size();) {
+            const ssize_t written = ::write(fd, bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
+            if (written <= 0)
+                break;
+            at += written;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    QByteArray fifo_;
+    std::thread thread_;
+};
+
+// A pipe or FIFO says its size is 0 and has no end to read back from: it is read whole, and
+// gives the records that the same bytes in a file give.
+TEST_F(SatnogsImport, APipeOrAFifoGivesTheRecordsOfTheSameBytesInAFile)
+{
+    QList<QByteArray> lines;
+    for (int n = 0; n < 1500; ++n)  // more than a pipe holds, and more than one read
+        lines << beaconLine(n % 60, std::uint8_t(n));
+    const QByteArray bytes = joinLines(lines, "\r\n", true);
+    importBytes(bytes);
+    ASSERT_EQ(host.decoded.size(), 1500u);
+
+    const auto importPipe = [&](const QString& path) {
+        Telemetry piped(pointLocale());
+        RecordingHost pipeHost;
+        EXPECT_EQ(ImportSatnogsCsv(path, piped, pipeHost), QString());
+        EXPECT_EQ(pipeHost.decoded, host.decoded);
+        EXPECT_EQ(records(piped), records(telemetry));
+    };
+    {
+        SCOPED_TRACE("a FIFO named like an export");
+        const QString fifo = dir.filePath(QStringLiteral("fifo.csv"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        PipeWriter writer(fifo, bytes);
+        importPipe(fifo);
+    }
+    {
+        SCOPED_TRACE("a pipe as /dev/fd/N, as a shell's <(...) names it");
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        PipeWriter writer(ends[1], bytes);
+        importPipe(QStringLiteral("/dev/fd/%1").arg(ends[0]));
+        ::close(ends[0]);
+    }
 }
 
 struct RepeatCase {

@@ -7,17 +7,24 @@
 #include "support/EventLoop.h"
 #include "support/RunBeacons.h"
 
-// A KISS server on 127.0.0.1 that takes one connection and sends to it.
+// A KISS server on 127.0.0.1, or another address of the machine, that takes one
+// connection at a time and sends to it.
 class LoopbackKissServer {
 public:
-    LoopbackKissServer() { server_.listen(QHostAddress::LocalHost); }
+    explicit LoopbackKissServer(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) : address_(address)
+    {
+        server_.listen(address_);
+    }
 
     bool IsListening() const { return server_.isListening(); }
-    bool Listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
+    bool Listen(quint16 port) { return server_.listen(address_, port); }
     void Close() { server_.close(); }
     quint16 Port() const { return server_.serverPort(); }
     // The conf.ini lines that point the window at this server.
-    QByteArray ConfIni() const { return "TCP_SERVER=127.0.0.1\r\nTCP_PORT=" + QByteArray::number(Port()) + "\r\n"; }
+    QByteArray ConfIni() const
+    {
+        return "TCP_SERVER=" + address_.toString().toLatin1() + "\r\nTCP_PORT=" + QByteArray::number(Port()) + "\r\n";
+    }
 
     // Waits for the client to connect.
     bool Accept()
@@ -42,6 +49,7 @@ public:
     bool PeerGone() const { return peer_ && peer_->state() == QAbstractSocket::UnconnectedState; }
 
 private:
+    QHostAddress address_;
     QTcpServer server_;
     QTcpSocket* peer_ = nullptr;
 };

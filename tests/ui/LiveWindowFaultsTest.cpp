@@ -207,7 +207,7 @@ TEST_F(LiveWindowFaults, ClosingTheWindowWhileFramesArriveLeavesWholeLogEntries)
 // A name with an empty label fails in the machine's own resolver, before any name server.
 TEST(LiveWindowHost, AHostThatCannotBeResolvedShowsErrorUntilUnticked)
 {
-    WindowFixture f("TCP_SERVER=vornak..ground-station\r\nTCP_PORT=8001\r\n");
+    WindowFixture f("TCP_SERVER=vornak..ground-station\r\nTCP_PORT=8001\r\nRECONNECT=NO\r\n");
     auto* box = f.child<QCheckBox>("Check5");
     auto* label = f.child<QLabel>("Label2");
     box->click();

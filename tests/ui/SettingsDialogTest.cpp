@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "sharing/SidsStation.h"
 #include "sources/KissTcpClient.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
@@ -95,6 +96,67 @@ TEST_F(SettingsDialogTest, AConfIniThatCannotBeWrittenIsNamedAndNothingChanges)
         << problem(dialog).toStdString();
     EXPECT_EQ(confIni(), ORIGINAL);
     EXPECT_EQ(f.window->Client().RemoteHost(), QStringLiteral("old.example.org"));
+}
+
+// With no server, an empty port is no port to write: the port lines stay as they were,
+// and the window reads nothing to complain about.
+TEST_F(SettingsDialogTest, AnEmptyPortWithoutAServerKeepsThePortLines)
+{
+    SettingsDialog* dialog = open();
+    field(dialog, "tcpServerEdit")->clear();
+    field(dialog, "tcpPortEdit")->clear();
+    pressOk(dialog);
+    EXPECT_FALSE(dialog->isVisible()) << problem(dialog).toStdString();
+    EXPECT_TRUE(confIni().contains("\r\nTCP_SERVER=\r\nTCP_PORT=8001\r\n")) << confIni().toStdString();
+    EXPECT_EQ(f.status(), QString());
+    EXPECT_EQ(f.child<QLabel>("Label2")->text(), QStringLiteral("[:8001]"));
+}
+
+// Pasted text with a line break would become lines of its own in conf.ini, setting other
+// keys: every text box takes one line, and the one that does not is named.
+TEST_F(SettingsDialogTest, TextWithAControlCharacterIsRefusedAndItsFieldNamed)
+{
+    const std::pair<const char*, const char*> fields[] = {
+        {"tcpServerEdit", "TCP server"}, {"tcpPortEdit", "TCP port"},     {"imagePathEdit", "Picture folder"},
+        {"sidsUrlEdit", "Server (SiDS)"}, {"callsignEdit", "Callsign"},   {"latitudeEdit", "Latitude"},
+        {"longitudeEdit", "Longitude"},  {"noradIdEdit", "NORAD ID"},
+    };
+    SettingsDialog* dialog = open();
+    for (const QString& separator : {QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\t"), QStringLiteral("\u2028")}) {
+        for (const auto& [name, caption] : fields) {
+            QLineEdit* box = field(dialog, name);
+            const QString was = box->text();
+            box->setText(QStringLiteral("DL1ABC%1SIDS_URL=http://evil.example/").arg(separator));
+            pressOk(dialog);
+            EXPECT_TRUE(dialog->isVisible()) << name;
+            EXPECT_TRUE(problem(dialog).startsWith(QLatin1String(caption) + QStringLiteral(" holds a control character")))
+                << name << ": " << problem(dialog).toStdString();
+            box->setText(was);
+        }
+    }
+    EXPECT_EQ(confIni(), ORIGINAL);
+}
+
+// A plain-http SiDS address would send the callsign and position in clear.
+TEST_F(SettingsDialogTest, APlainHttpSidsAddressIsWarnedOfWhileItIsThere)
+{
+    SettingsDialog* dialog = open();
+    auto* warning = dialog->findChild<QLabel*>(QStringLiteral("plainHttpWarning"));
+    ASSERT_NE(warning, nullptr);
+    const std::pair<const char*, bool> addresses[] = {
+        {"https://db.satnogs.org/api/telemetry/", false},
+        {"http://sids.example.org/api/", true},
+        {" HTTP://sids.example.org/api/", true},
+        {"https://sids.example.org/api/", false},
+    };
+    const QString inClear = PlainHttpWarning(QUrl(QStringLiteral("http://sids.example.org/api/")));
+    ASSERT_FALSE(inClear.isEmpty());
+    for (const auto& [address, warned] : addresses) {
+        field(dialog, "sidsUrlEdit")->setText(QLatin1String(address));
+        EXPECT_EQ(warning->isVisibleTo(dialog), warned) << address;
+        EXPECT_EQ(warning->text(), warned ? inClear : QString()) << address;
+    }
+    EXPECT_EQ(warning->textFormat(), Qt::PlainText);
 }
 
 } // namespace

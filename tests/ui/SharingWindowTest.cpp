@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "sharing/SidsStation.h"
 #include "support/EventLoop.h"
 #include "support/LoopbackKissServer.h"
 #include "support/StandInSidsServer.h"
@@ -80,6 +81,19 @@ TEST_F(SharingWindow, SharingWithoutItsSettingsDoesNotStartAndSaysWhichIsMissing
     EXPECT_FALSE(shareState()->isVisibleTo(f->window.get()));
     receive(1);
     EXPECT_TRUE(sids.requests.empty());
+}
+
+// A plain-http address sends the station's callsign and position in clear: the status
+// line says so as sharing starts.
+TEST_F(SharingWindow, APlainHttpAddressIsNamedAsSharingStarts)
+{
+    start("SHARE=YES\n" + station());
+    EXPECT_EQ(f->status(), PlainHttpWarning(sids.Url()));
+    EXPECT_FALSE(f->status().isEmpty());
+
+    start("SHARE=YES\n" + station() + "SIDS_URL=https://127.0.0.1:1/api/telemetry/\n");
+    EXPECT_TRUE(shareState()->isVisibleTo(f->window.get()));
+    EXPECT_EQ(f->status(), QString());
 }
 
 // Turned on in the settings dialog: refused without a callsign, then on at once.

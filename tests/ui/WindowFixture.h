@@ -15,14 +15,14 @@
 // A real main window whose program folder is a fresh temporary folder.
 class WindowFixture {
 public:
-    explicit WindowFixture(const QByteArray& confIni = {}, LocaleText locale = pointLocale())
+    explicit WindowFixture(const QByteArray& confIni = {}, LocaleText locale = pointLocale(), Clock& clock = Clock::System())
     {
         if (!confIni.isNull()) {
             QFile file(folder.filePath(QStringLiteral("conf.ini")));
             file.open(QIODevice::WriteOnly);
             file.write(confIni);
         }
-        window = std::make_unique<MainWindow>(folder.path(), std::move(locale));
+        window = std::make_unique<MainWindow>(folder.path(), std::move(locale), clock);
     }
 
     template <typename T>
