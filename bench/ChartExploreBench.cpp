@@ -17,13 +17,13 @@ namespace {
 // argument: 1 for lines).
 struct ExploredChart {
     FullStoreWindow full;
-    TelemetryChart& chart = *full.window.findChild<TelemetryChart*>(QStringLiteral("MSChart1"));
+    TelemetryChart& chart = *full.window.findChild<TelemetryChart*>(QStringLiteral("telemetryChart"));
     PaintCounter counter;
 
     explicit ExploredChart(const benchmark::State& state)
     {
         if (state.range(0) == 1)
-            full.window.findChild<QCheckBox*>(QStringLiteral("Check1"))->click();
+            full.window.findChild<QCheckBox*>(QStringLiteral("barsBox"))->click();
         full.window.Selection().SelectField(1);
         chart.viewport()->installEventFilter(&counter);
         QCoreApplication::processEvents();

@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     MainWindow window(folder.path(), LocaleText::FromLocale(QLocale::c()));
     window.show();
     bool dropReported = false;
-    QLineEdit* status = window.findChild<QLineEdit*>(QStringLiteral("Text4"));
+    QLineEdit* status = window.findChild<QLineEdit*>(QStringLiteral("statusLine"));
     QObject::connect(status, &QLineEdit::textChanged, [&](const QString& text) {
         dropReported |= text.contains(QStringLiteral("store full"));
     });
@@ -50,7 +50,7 @@ int main(int argc, char* argv[])
     std::thread server(soakServe, listener, frames);
     QElapsedTimer clock;
     clock.start();
-    window.findChild<QCheckBox*>(QStringLiteral("Check5"))->click();
+    window.findChild<QCheckBox*>(QStringLiteral("liveClientBox"))->click();
 
     const TlmStore& store = window.State().Store;
     long rssAtTenth = -1;
@@ -62,7 +62,7 @@ int main(int argc, char* argv[])
     }
     const double seconds = clock.elapsed() / 1000.0;
     const long rssAtEnd = ProcessMemoryKb(QStringLiteral("self"), "VmRSS:");
-    window.findChild<QCheckBox*>(QStringLiteral("Check5"))->click();
+    window.findChild<QCheckBox*>(QStringLiteral("liveClientBox"))->click();
     server.join();
     close(listener);
 

@@ -2,11 +2,33 @@
 
 #include <QDebug>
 
+namespace {
+
+// Unconnected is left out: Close() or the error that ended the connection says which it is.
+// A client's socket is never bound or listening.
+std::optional<KissTcpClient::ConnectionState> stateOf(QAbstractSocket::SocketState state)
+{
+    switch (state) {
+    case QAbstractSocket::HostLookupState: return KissTcpClient::ResolvingHost;
+    case QAbstractSocket::ConnectingState: return KissTcpClient::Connecting;
+    case QAbstractSocket::ConnectedState: return KissTcpClient::Connected;
+    case QAbstractSocket::ClosingState: return KissTcpClient::PeerClosing;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
 KissTcpClient::KissTcpClient(QObject* parent) : QObject(parent)
 {
     socket_.setReadBufferSize(READ_BUFFER_SIZE);
     connect(&socket_, &QAbstractSocket::connected, this, &KissTcpClient::onConnected);
     connect(&socket_, &QAbstractSocket::errorOccurred, this, &KissTcpClient::onError);
+    connect(&socket_, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState socketState) {
+        const std::optional<ConnectionState> state = stateOf(socketState);
+        if (state && !ended_)
+            follow(*state);
+    });
 }
 
 void KissTcpClient::SetServer(const QString& host, std::optional<quint16> port)
@@ -18,19 +40,21 @@ void KissTcpClient::SetServer(const QString& host, std::optional<quint16> port)
 bool KissTcpClient::Connect()
 {
     socket_.abort();
-    stickyState_.reset();
     if (host_.isEmpty() || !port_) {
-        stickyState_ = Error;
+        ended_ = true;
+        follow(Error);
         return false;
     }
+    ended_ = false;
     socket_.connectToHost(host_, *port_);
     return true;
 }
 
 void KissTcpClient::Close()
 {
-    stickyState_.reset();
+    ended_ = false;
     socket_.abort();
+    follow(Closed);
 }
 
 void KissTcpClient::onConnected()
@@ -42,21 +66,14 @@ void KissTcpClient::onConnected()
 
 void KissTcpClient::onError(QAbstractSocket::SocketError error)
 {
-    stickyState_ = error == QAbstractSocket::RemoteHostClosedError ? PeerClosing : Error;
+    ended_ = true;
+    follow(error == QAbstractSocket::RemoteHostClosedError ? PeerClosing : Error);
 }
 
-int KissTcpClient::State() const
+void KissTcpClient::follow(ConnectionState state)
 {
-    if (stickyState_)
-        return *stickyState_;
-    switch (socket_.state()) {
-    case QAbstractSocket::UnconnectedState: return Closed;
-    case QAbstractSocket::HostLookupState: return ResolvingHost;
-    case QAbstractSocket::ConnectingState: return Connecting;
-    case QAbstractSocket::ConnectedState: return Connected;
-    case QAbstractSocket::BoundState: return Open;
-    case QAbstractSocket::ListeningState: return Listening;
-    case QAbstractSocket::ClosingState: return PeerClosing;
-    }
-    return Error;
+    if (state == state_)
+        return;
+    state_ = state;
+    emit StateChanged(state);
 }

@@ -8,24 +8,20 @@
 
 #include "sources/TcpKeepAlive.h"
 
-// The TCP connection to a KISS server, reporting its state as the numbers 0..9 the
-// connection display knows. It never reconnects by itself: after the server closes the
-// connection or an error, the state stays until Close(). A connection is kept under TCP
-// keepalive, so a server that vanishes without a word ends it with an error.
+// The TCP connection to a KISS server, reporting its state as it changes. It never
+// reconnects by itself: after the server closes the connection or an error, the state
+// stays until Close(). A connection is kept under TCP keepalive, so a server that
+// vanishes without a word ends it with an error.
 class KissTcpClient : public QObject {
     Q_OBJECT
 public:
-    enum State {
-        Closed = 0,
-        Open = 1,
-        Listening = 2,
-        ConnectionPending = 3,
-        ResolvingHost = 4,
-        HostResolved = 5,
-        Connecting = 6,
-        Connected = 7,
-        PeerClosing = 8,
-        Error = 9,
+    enum ConnectionState {
+        Closed,
+        ResolvingHost,
+        Connecting,
+        Connected,
+        PeerClosing,
+        Error,
     };
 
     // Received bytes held unread at most: a server that sends faster than frames are
@@ -43,17 +39,25 @@ public:
     // False, with the state Error, when no host or port is configured.
     bool Connect();
     void Close();
-    int State() const;
+    ConnectionState State() const { return state_; }
 
     QTcpSocket& Socket() { return socket_; }
+
+signals:
+    void StateChanged(KissTcpClient::ConnectionState state);
 
 private:
     void onConnected();
     void onError(QAbstractSocket::SocketError error);
+    // Takes the state, and tells of it when it is new.
+    void follow(ConnectionState state);
 
     QTcpSocket socket_;
     QString host_;
     std::optional<quint16> port_;
-    std::optional<int> stickyState_;
+    ConnectionState state_ = Closed;
+    // The server closed the connection or an error ended it: that stays the state, whatever
+    // the socket goes through, until Close() or Connect().
+    bool ended_ = false;
     KeepAliveTimings keepAlive_;
 };

@@ -1,33 +1,22 @@
 #include "ui/ConnectionStates.h"
 
-#include <array>
-
 namespace {
 
 const QColor yellow(255, 255, 0);
 
 } // namespace
 
-ConnectionLook LookOfConnectionState(int state)
+ConnectionLook LookOfConnectionState(KissTcpClient::ConnectionState state)
 {
-    const QColor grey(192, 192, 192);
-    const QColor green(0, 255, 0);
-    const QColor red(255, 0, 0);
-    const std::array<ConnectionLook, 10> looks = {{
-        {QStringLiteral("Closed"), grey},
-        {QStringLiteral("Open"), yellow},
-        {QStringLiteral("Listening"), yellow},
-        {QStringLiteral("Connection pending"), yellow},
-        {QStringLiteral("Resolving host"), yellow},
-        {QStringLiteral("Host resolved"), yellow},
-        {QStringLiteral("Connecting"), yellow},
-        {QStringLiteral("Connected"), green},
-        {QStringLiteral("Peer is closing the connection"), yellow},
-        {QStringLiteral("Error"), red},
-    }};
-    if (state < 0 || state >= static_cast<int>(looks.size()))
-        return {};
-    return looks[state];
+    switch (state) {
+    case KissTcpClient::Closed: return {QStringLiteral("Closed"), QColor(192, 192, 192)};
+    case KissTcpClient::ResolvingHost: return {QStringLiteral("Resolving host"), yellow};
+    case KissTcpClient::Connecting: return {QStringLiteral("Connecting"), yellow};
+    case KissTcpClient::Connected: return {QStringLiteral("Connected"), QColor(0, 255, 0)};
+    case KissTcpClient::PeerClosing: return {QStringLiteral("Peer is closing the connection"), yellow};
+    case KissTcpClient::Error: break;
+    }
+    return {QStringLiteral("Error"), QColor(255, 0, 0)};
 }
 
 // Yellow, as while connecting: the client is trying, not failed.

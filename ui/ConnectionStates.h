@@ -1,18 +1,17 @@
 #pragma once
 
-#include <optional>
-
 #include <QColor>
 #include <QString>
 
-// How a connection state number 0..9 shows: its text and the indicator colour.
-// Other numbers show an empty text and leave the colour as it was.
+#include "sources/KissTcpClient.h"
+
+// How a connection state shows: its text and the colour of the connection light.
 struct ConnectionLook {
     QString text;
-    std::optional<QColor> colour;
+    QColor colour;
 };
 
-ConnectionLook LookOfConnectionState(int state);
+ConnectionLook LookOfConnectionState(KissTcpClient::ConnectionState state);
 
 // The live client waiting `seconds` before it connects again.
 ConnectionLook LookOfReconnectWait(int seconds);

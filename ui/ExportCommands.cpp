@@ -27,7 +27,7 @@ void ExportCommands::SetImagePath(QString imagePath, bool makeFolder)
     makeImageFolder_ = makeFolder;
 }
 
-void ExportCommands::WriteCSVFile()
+void ExportCommands::WriteCsvTable()
 {
     if (telemetry_.CurrentPath.isEmpty()) {
         controls_.status.setText(QStringLiteral("no input file"));
@@ -38,7 +38,7 @@ void ExportCommands::WriteCSVFile()
     controls_.status.setText(SaveWhole(path, table).StatusText());
 }
 
-void ExportCommands::WriteTLMFile()
+void ExportCommands::WriteTlmReport()
 {
     if (telemetry_.CurrentPath.isEmpty())
         telemetry_.CurrentPath = QStringLiteral("vornak.tlm");
@@ -46,7 +46,7 @@ void ExportCommands::WriteTLMFile()
     view.obcTimeLabel = controls_.obcTime.text();
     view.rxTimeLabel = controls_.rxTime.text();
     for (int i = 0; i < FIELD_COUNT; ++i)
-        view.values[i] = controls_.grid.Text1(i)->text();
+        view.values[i] = controls_.grid.ValueBox(i)->text();
     const QString path = ExportPath(telemetry_.CurrentPath, QStringLiteral(".tlm"), keep_());
     controls_.status.setText(SaveWhole(path, TlmReportText(view)).StatusText());
 }

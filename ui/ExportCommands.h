@@ -35,8 +35,8 @@ public:
     // The snapshot's prefix; `makeFolder` for the default picture folder, made when first needed.
     void SetImagePath(QString imagePath, bool makeFolder);
 
-    void WriteCSVFile();
-    void WriteTLMFile();
+    void WriteCsvTable();
+    void WriteTlmReport();
     void SaveSnapshot();
 
 private:

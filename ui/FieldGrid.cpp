@@ -42,32 +42,32 @@ FieldGrid::FieldGrid(QWidget* parent) : QObject(parent), group_(new QButtonGroup
         const int left = COLUMN_WIDTH * (k % COLUMNS);
         const int top = FIRST_ROW_TOP + ROW_HEIGHT * (k / COLUMNS);
 
-        auto* option = new FieldSelector(parent);
-        option->setObjectName(QStringLiteral("Option1_%1").arg(k));
-        option->setGeometry(FromTwips(120 + left, top, 1815, 255));
-        setWindowBackground(option);
-        option->installEventFilter(this);
-        group_->addButton(option, k);
-        options_[k] = option;
+        auto* selector = new FieldSelector(parent);
+        selector->setObjectName(QStringLiteral("fieldSelector%1").arg(k));
+        selector->setGeometry(FromTwips(120 + left, top, 1815, 255));
+        setWindowBackground(selector);
+        selector->installEventFilter(this);
+        group_->addButton(selector, k);
+        selectors_[k] = selector;
 
         auto* value = new QLineEdit(parent);
-        value->setObjectName(QStringLiteral("Text1_%1").arg(k));
+        value->setObjectName(QStringLiteral("fieldValue%1").arg(k));
         value->setGeometry(FromTwips(2040 + left, top, 735, 285));
         // Slightly narrowed so that the longest word, "RECOVERY", fits the box.
         QFont narrow = value->font();
         narrow.setStretch(82);
         value->setFont(narrow);
         setBase(value, WindowLook::White);
-        values_[k] = value;
+        valueBoxes_[k] = value;
 
         QLabel* unit = NewPlainLabel(parent);
-        unit->setObjectName(QStringLiteral("Label1_%1").arg(k));
+        unit->setObjectName(QStringLiteral("fieldUnit%1").arg(k));
         unit->setGeometry(FromTwips(2880 + left, top, 495, 255));
         setWindowBackground(unit);
-        units_[k] = unit;
+        unitLabels_[k] = unit;
     }
     connect(group_, &QButtonGroup::idClicked, this, [this](int field) {
-        const bool shift = options_[field]->ShiftHeldForThisClick()
+        const bool shift = selectors_[field]->ShiftHeldForThisClick()
                            || QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
         emit FieldClicked(field, shift);
     });
@@ -79,7 +79,7 @@ bool FieldGrid::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         const int field = group_->id(qobject_cast<QAbstractButton*>(watched));
         if (field >= 0) {
-            options_[field]->setChecked(true);
+            selectors_[field]->setChecked(true);
             emit FieldClicked(field, true);
             return true;
         }
@@ -87,24 +87,24 @@ bool FieldGrid::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QRadioButton* FieldGrid::Option1(int field) const
+QRadioButton* FieldGrid::Selector(int field) const
 {
-    return options_.at(field);
+    return selectors_.at(field);
 }
 
 void FieldGrid::SetFieldCaption(int field, const QString& caption)
 {
-    options_.at(field)->setText(caption);
+    selectors_.at(field)->setText(caption);
 }
 
 void FieldGrid::SetFieldUnit(int field, const QString& unit)
 {
-    units_.at(field)->setText(unit);
+    unitLabels_.at(field)->setText(unit);
 }
 
 void FieldGrid::ClearValues()
 {
-    for (QLineEdit* value : values_)
+    for (QLineEdit* value : valueBoxes_)
         value->clear();
 }
 
@@ -113,9 +113,9 @@ void FieldGrid::Highlight(int field)
     // An exclusive group cannot unset its checked button; step out of it meanwhile.
     group_->setExclusive(false);
     for (int i = 0; i < FIELD_COUNT; ++i) {
-        setBase(values_[i], i == field ? WindowLook::Highlight : WindowLook::White);
+        setBase(valueBoxes_[i], i == field ? WindowLook::Highlight : WindowLook::White);
         if (i != field)
-            options_[i]->setChecked(false);
+            selectors_[i]->setChecked(false);
     }
     group_->setExclusive(true);
 }

@@ -14,8 +14,8 @@ class QLineEdit;
 class QRadioButton;
 class QWidget;
 
-// The grid of the 67 fields: per field a selector (Option1), a value box (Text1) and a
-// unit label (Label1), three columns to a row.
+// The grid of the 67 fields: per field a selector, a value box and a unit label, three
+// columns to a row.
 class FieldGrid : public QObject, public FieldLabelSink {
     Q_OBJECT
 public:
@@ -24,8 +24,8 @@ public:
     void SetFieldCaption(int field, const QString& caption) override;
     void SetFieldUnit(int field, const QString& unit) override;
 
-    QRadioButton* Option1(int field) const;
-    QLineEdit* Text1(int field) const { return values_.at(field); }
+    QRadioButton* Selector(int field) const;
+    QLineEdit* ValueBox(int field) const { return valueBoxes_.at(field); }
 
     void ClearValues();
     // Light yellow behind field k's value box, white behind the others; no other selector set.
@@ -39,8 +39,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::array<FieldSelector*, FIELD_COUNT> options_{};
-    std::array<QLineEdit*, FIELD_COUNT> values_{};
-    std::array<QLabel*, FIELD_COUNT> units_{};
+    std::array<FieldSelector*, FIELD_COUNT> selectors_{};
+    std::array<QLineEdit*, FIELD_COUNT> valueBoxes_{};
+    std::array<QLabel*, FIELD_COUNT> unitLabels_{};
     QButtonGroup* group_;
 };

@@ -39,7 +39,7 @@ void FieldSelection::SelectField(int field, bool pair)
     frame_.setTitle(unit.isEmpty() ? caption : caption + QStringLiteral(" (") + unit + u')');
     grid_.Highlight(field);
     scrollBar_.SetMax(telemetry_.Store.RecordCount());
-    view_.HScroll1_Change();
+    view_.ShowRecordAtScrollBar();
 
     if (!pair) {
         PlotField(field);
@@ -94,7 +94,7 @@ void FieldSelection::PlotFieldPair(int first, int second)
     view_.ShowRecord(1);
 }
 
-void FieldSelection::Check1_Click()
+void FieldSelection::PlotSelectedField()
 {
     PlotField(telemetry_.SelectedField);
 }

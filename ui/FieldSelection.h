@@ -22,7 +22,7 @@ public:
     void PlotField(int field);
     void PlotFieldPair(int first, int second);
     // The bar/line box changed: the one-field chart of the selected field, nothing else.
-    void Check1_Click();
+    void PlotSelectedField();
     int SelectedField() const;
     // The chart tip for a row of the chart on show.
     QString DescribeRow(int row) const;

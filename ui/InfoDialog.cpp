@@ -54,7 +54,7 @@ InfoDialog::InfoDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setObjectName(QStringLiteral("Info"));
+    setObjectName(QStringLiteral("infoDialog"));
     setWindowTitle(QStringLiteral("Info"));
     setWindowIcon(AppIcon());
     setAttribute(Qt::WA_DeleteOnClose);
@@ -66,26 +66,26 @@ InfoDialog::InfoDialog(QWidget* parent)
     setAutoFillBackground(true);
     setFont(WindowLook::SansFont(8.25));
 
-    addLabel(this, "Label1", FromTwips(120, 120, 4335, 375), QStringLiteral("VORNAK Telemetry Decoder"))
+    addLabel(this, "titleLabel", FromTwips(120, 120, 4335, 375), QStringLiteral("VORNAK Telemetry Decoder"))
         ->setFont(WindowLook::SansFont(13.5));
-    addLabel(this, "Label10", FromTwips(120, 840, 3255, 255), QStringLiteral("(c) 2022 HELDOR. All rights reserved."));
-    QLabel* maker = addLabel(this, "Label8", FromTwips(120, 1080, 735, 255), QStringLiteral("HELDOR"));
+    addLabel(this, "copyrightLabel", FromTwips(120, 840, 3255, 255), QStringLiteral("(c) 2022 HELDOR. All rights reserved."));
+    QLabel* maker = addLabel(this, "makerLabel", FromTwips(120, 1080, 735, 255), QStringLiteral("HELDOR"));
     maker->setFont(WindowLook::SansFont(8.25, true));
     setTextColour(maker, Qt::black);
 
     auto* frame = new QGroupBox(this);
-    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setObjectName(QStringLiteral("versionFrame"));
     frame->setGeometry(FromTwips(120, 1440, 3495, 615));
-    addLabel(frame, "Label2", FromTwips(120, 240, 3135, 255), VERSION_TEXT)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    addLabel(frame, "versionLabel", FromTwips(120, 240, 3135, 255), VERSION_TEXT)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    addLabel(this, "Label6", FromTwips(120, 2280, 855, 255), QStringLiteral("Homepage:"));
-    addAddress(this, "Label4", FromTwips(1080, 2280, 1815, 255), QStringLiteral("www.example.org"));
-    addLabel(this, "Label7", FromTwips(120, 2520, 615, 255), QStringLiteral("e-mail:"));
-    addAddress(this, "Label5", FromTwips(1080, 2520, 1815, 255), QStringLiteral("heldor@example.org"));
+    addLabel(this, "homepageCaption", FromTwips(120, 2280, 855, 255), QStringLiteral("Homepage:"));
+    addAddress(this, "homepageLink", FromTwips(1080, 2280, 1815, 255), QStringLiteral("www.example.org"));
+    addLabel(this, "emailCaption", FromTwips(120, 2520, 615, 255), QStringLiteral("e-mail:"));
+    addAddress(this, "emailLink", FromTwips(1080, 2520, 1815, 255), QStringLiteral("heldor@example.org"));
 
-    QLabel* disclaimer = addLabel(this, "Label11", FromTwips(120, 3000, 7455, 1455), DISCLAIMER);
+    QLabel* disclaimer = addLabel(this, "disclaimerLabel", FromTwips(120, 3000, 7455, 1455), DISCLAIMER);
     disclaimer->setWordWrap(true);
     setTextColour(disclaimer, WindowLook::Grey);
 
-    addLabel(this, "Image1", FromTwips(4680, 120, 2925, 2685), QString())->setPixmap(AboutPicture());
+    addLabel(this, "aboutPicture", FromTwips(4680, 120, 2925, 2685), QString())->setPixmap(AboutPicture());
 }

@@ -13,7 +13,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 #include "core/FieldLabels.h"
 #include "sharing/SidsStation.h"
@@ -75,7 +74,7 @@ QLineEdit* statusBox(QWidget* parent, const char* name, QRect geometry, const QC
 MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& clock)
     : telemetry_(std::move(locale)), places_(ProgramPlaces::For(programFolder))
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("VORNAK Telemetry Decoder (HELDOR)"));
     setWindowIcon(AppIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -84,7 +83,7 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& c
     setFont(WindowLook::SansFont(8.25));
 
     auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("ClientArea"));
+    area->setObjectName(QStringLiteral("clientArea"));
     area->setFixedSize(kClientArea);
     setColours(area, Qt::black, WindowLook::Background);
     setCentralWidget(area);
@@ -95,14 +94,14 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& c
     buildBottomRow(area);
     buildMenus();
 
-    view_ = std::make_unique<RecordView>(telemetry_, *grid_, *obcTimeLabel_, *rxTimeLabel_, *positionBox_, *positionBar_);
-    selection_ = std::make_unique<FieldSelection>(telemetry_, *grid_, *chartFrame_, *positionBar_, *view_,
+    view_ = std::make_unique<RecordView>(telemetry_, *grid_, *obcTimeLabel_, *rxTimeLabel_, *positionBox_, *recordScrollBar_);
+    selection_ = std::make_unique<FieldSelection>(telemetry_, *grid_, *chartFrame_, *recordScrollBar_, *view_,
                                                   *chart_, *barsBox_);
     connectChart();
     connect(grid_, &FieldGrid::FieldClicked, this,
             [this](int field, bool pair) { selection_->SelectField(field, pair); });
-    connect(positionBar_, &QScrollBar::valueChanged, this, [this] { view_->HScroll1_Change(); });
-    connect(barsBox_, &QCheckBox::clicked, this, [this] { selection_->Check1_Click(); });
+    connect(recordScrollBar_, &QScrollBar::valueChanged, this, [this] { view_->ShowRecordAtScrollBar(); });
+    connect(barsBox_, &QCheckBox::clicked, this, [this] { selection_->PlotSelectedField(); });
 
     host_ = std::make_unique<WindowSourceHost>(*this, *grid_, *selection_, *view_, *statusLine_, *positionBox_, log_);
     batch_ = std::make_unique<ImportBatch>(telemetry_, *host_);
@@ -110,12 +109,9 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& c
     client_ = new KissTcpClient(this);
     live_ = new LiveReception(telemetry_, *host_, *client_, places_.captureFolder, clock, this);
     reconnection_ = std::make_unique<LiveReconnection>(*live_, clock);
-    connect(tcpClientBox_, &QCheckBox::clicked, this, &MainWindow::Check5_Click);
-    connectionTimer_ = new QTimer(this);
-    connectionTimer_->setObjectName(QStringLiteral("Timer1"));
-    connectionTimer_->setInterval(1000);
-    connect(connectionTimer_, &QTimer::timeout, this, [this] { connectionLabel_->setText(Winsock_State()); });
-    connect(reconnection_.get(), &LiveReconnection::WaitChanged, this, [this] { connectionLabel_->setText(Winsock_State()); });
+    connect(liveClientBox_, &QCheckBox::clicked, this, &MainWindow::switchLiveClient);
+    connect(client_, &KissTcpClient::StateChanged, this, &MainWindow::showConnectionState);
+    connect(reconnection_.get(), &LiveReconnection::WaitChanged, this, &MainWindow::showConnectionState);
     connect(reconnection_.get(), &LiveReconnection::Dropped, this, &MainWindow::reportDrop);
 
     exports_ = std::make_unique<ExportCommands>(
@@ -124,7 +120,7 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& c
         [this] { return batch_->ChosenFiles() + QStringList{live_->CaptureLogPath()}; });
     connect(snapshotButton_, &QPushButton::clicked, this, [this] { exports_->SaveSnapshot(); });
 
-    Form_Load();
+    loadFieldLabelsAndSettings();
 
     // Files dropped anywhere on the window reach it: no box takes them as text.
     for (QWidget* child : findChildren<QWidget*>())
@@ -141,33 +137,33 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildTopRow(QWidget* area)
 {
-    tcpClientBox_ = place(new QCheckBox(QStringLiteral("TCP client"), area), "Check5", FromTwips(120, 120, 1215, 255));
-    setColours(tcpClientBox_, Qt::black, WindowLook::Background);
-    connectionLamp_ = place(new StateLamp(area), "Shape10", FromTwips(1560, 180, 255, 135));
-    connectionLabel_ = place(NewPlainLabel(area), "Label2", FromTwips(1920, 120, 4215, 255));
+    liveClientBox_ = place(new QCheckBox(QStringLiteral("TCP client"), area), "liveClientBox", FromTwips(120, 120, 1215, 255));
+    setColours(liveClientBox_, Qt::black, WindowLook::Background);
+    connectionLight_ = place(new StateLamp(area), "connectionLight", FromTwips(1560, 180, 255, 135));
+    connectionLabel_ = place(NewPlainLabel(area), "connectionLabel", FromTwips(1920, 120, 4215, 255));
     setColours(connectionLabel_, WindowLook::Grey, WindowLook::Background);
-    addressLabel_ = place(NewPlainLabel(area), "Label5", FromTwips(6000, 120, 4455, 255));
+    frameAddressLabel_ = place(NewPlainLabel(area), "frameAddressLabel", FromTwips(6000, 120, 4455, 255));
     // Seen only while sharing is on, in the room between the state text and the address.
-    shareState_ = place(NewPlainLabel(area), "ShareState", FromTwips(4440, 120, 3300, 255));
-    setColours(shareState_, WindowLook::Grey, WindowLook::Background);
-    shareState_->setAutoFillBackground(false);
-    shareState_->hide();
-    addressLabel_->setFont(WindowLook::SansFont(8.25, true));
-    addressLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setColours(addressLabel_, WindowLook::Blue, WindowLook::Background);
-    obcTimeLabel_ = place(NewPlainLabel(area), "Label3", FromTwips(3480, 6120, 3135, 255));
-    rxTimeLabel_ = place(NewPlainLabel(area), "Label4", FromTwips(6720, 6120, 3615, 255));
+    shareStateLabel_ = place(NewPlainLabel(area), "shareStateLabel", FromTwips(4440, 120, 3300, 255));
+    setColours(shareStateLabel_, WindowLook::Grey, WindowLook::Background);
+    shareStateLabel_->setAutoFillBackground(false);
+    shareStateLabel_->hide();
+    frameAddressLabel_->setFont(WindowLook::SansFont(8.25, true));
+    frameAddressLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setColours(frameAddressLabel_, WindowLook::Blue, WindowLook::Background);
+    obcTimeLabel_ = place(NewPlainLabel(area), "obcTimeLabel", FromTwips(3480, 6120, 3135, 255));
+    rxTimeLabel_ = place(NewPlainLabel(area), "rxTimeLabel", FromTwips(6720, 6120, 3615, 255));
     rxTimeLabel_->setFont(WindowLook::SansFont(8.25, true));
     rxTimeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void MainWindow::buildChartFrame(QWidget* area)
 {
-    chartFrame_ = place(new QGroupBox(area), "Frame1", FromTwips(120, 6360, 10335, 4935));
+    chartFrame_ = place(new QGroupBox(area), "chartFrame", FromTwips(120, 6360, 10335, 4935));
     chartFrame_->setFont(WindowLook::SansFont(9.75, true));
     setColours(chartFrame_, Qt::black, WindowLook::Background);
-    chart_ = place(new TelemetryChart(chartFrame_), "MSChart1", FromTwips(120, 240, 10095, 4575));
-    barsBox_ = place(new QCheckBox(QStringLiteral("B"), chartFrame_), "Check1", FromTwips(9840, 4560, 375, 255));
+    chart_ = place(new TelemetryChart(chartFrame_), "telemetryChart", FromTwips(120, 240, 10095, 4575));
+    barsBox_ = place(new QCheckBox(QStringLiteral("B"), chartFrame_), "barsBox", FromTwips(9840, 4560, 375, 255));
     barsBox_->setFont(font());
     barsBox_->setChecked(true);
     barsBox_->raise();
@@ -175,63 +171,66 @@ void MainWindow::buildChartFrame(QWidget* area)
 
 void MainWindow::buildBottomRow(QWidget* area)
 {
-    snapshotButton_ = place(new QPushButton(QStringLiteral("S"), area), "Command1", FromTwips(120, 11400, 495, 315));
-    statusLine_ = statusBox(area, "Text4", FromTwips(720, 11400, 7335, 285), WindowLook::Grey);
-    positionBox_ = statusBox(area, "Text2", FromTwips(8040, 11400, 975, 285),
+    snapshotButton_ = place(new QPushButton(QStringLiteral("S"), area), "snapshotButton", FromTwips(120, 11400, 495, 315));
+    statusLine_ = statusBox(area, "statusLine", FromTwips(720, 11400, 7335, 285), WindowLook::Grey);
+    positionBox_ = statusBox(area, "positionBox", FromTwips(8040, 11400, 975, 285),
                        palette().color(QPalette::WindowText));
     positionBox_->setAlignment(Qt::AlignRight);
-    positionBar_ = place(new RecordScrollBar(area), "HScroll1", FromTwips(9120, 11400, 1335, 375));
+    recordScrollBar_ = place(new RecordScrollBar(area), "recordScrollBar", FromTwips(9120, 11400, 1335, 375));
 }
 
 void MainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    file->setObjectName(QStringLiteral("MnuFile"));
+    file->setObjectName(QStringLiteral("fileMenu"));
     QAction* openKiss = file->addAction(QStringLiteral("Open KISS File"));
     openKiss->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    openKiss->setObjectName(QStringLiteral("MnuOpenKISSFile"));
+    openKiss->setObjectName(QStringLiteral("openKissFileAction"));
     connect(openKiss, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Kiss); });
     QAction* openSatnogs = file->addAction(QStringLiteral("Open SatNOGS CSV"));
     openSatnogs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    openSatnogs->setObjectName(QStringLiteral("MnuOpenServerLog"));
+    openSatnogs->setObjectName(QStringLiteral("openSatnogsCsvAction"));
     connect(openSatnogs, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Satnogs); });
     QAction* settings = file->addAction(QStringLiteral("Settings..."));
-    settings->setObjectName(QStringLiteral("MnuSettingsDialog"));
+    settings->setObjectName(QStringLiteral("settingsAction"));
     connect(settings, &QAction::triggered, this, &MainWindow::ShowSettings);
     QAction* exit = file->addAction(QStringLiteral("Exit"));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    exit->setObjectName(QStringLiteral("MenuFileExit"));
+    exit->setObjectName(QStringLiteral("exitAction"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* tlm = menuBar()->addMenu(QStringLiteral("TLM File"));
-    tlm->setObjectName(QStringLiteral("MnuSettings"));
+    tlm->setObjectName(QStringLiteral("tlmFileMenu"));
     QAction* writeCsv = tlm->addAction(QStringLiteral("Write CSV File"));
     writeCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    writeCsv->setObjectName(QStringLiteral("WriteCSVFile"));
-    connect(writeCsv, &QAction::triggered, this, [this] { exports_->WriteCSVFile(); });
+    writeCsv->setObjectName(QStringLiteral("writeCsvFileAction"));
+    connect(writeCsv, &QAction::triggered, this, [this] { exports_->WriteCsvTable(); });
     QAction* writeTlm = tlm->addAction(QStringLiteral("Write TLM File"));
     writeTlm->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    writeTlm->setObjectName(QStringLiteral("WriteTLMFile"));
-    connect(writeTlm, &QAction::triggered, this, [this] { exports_->WriteTLMFile(); });
+    writeTlm->setObjectName(QStringLiteral("writeTlmFileAction"));
+    connect(writeTlm, &QAction::triggered, this, [this] { exports_->WriteTlmReport(); });
 
     QAction* info = menuBar()->addAction(QStringLiteral("Info"));
-    info->setObjectName(QStringLiteral("MnuInfo"));
+    info->setObjectName(QStringLiteral("infoAction"));
     connect(info, &QAction::triggered, this, &MainWindow::ShowInfo);
 }
 
-void MainWindow::Form_Load()
+void MainWindow::loadFieldLabelsAndSettings()
 {
     InitFieldLabels(*grid_);
     applySettings(LoadSettings(places_));
-    connectionTimer_->start();
 }
 
 void MainWindow::applySettings(const Settings& settings)
 {
     imagePath_ = settings.ImagePath;
-    connectionLabel_->setText(settings.ConnectionLabel);
     client_->SetServer(settings.TcpServer, settings.TcpPort);
     reconnection_->SetEnabled(settings.Reconnect);
+    // The label names the server the box will connect to until it is ticked.
+    if (liveClientBox_->isChecked())
+        showConnectionState();
+    else
+        connectionLabel_->setText(settings.ConnectionLabel);
     snapshotButton_->setVisible(settings.ScreenshotShown);
     exports_->SetImagePath(imagePath_, imagePath_ == places_.pictureFolder);
     QStringList status = settings.Problems;
@@ -243,7 +242,7 @@ void MainWindow::applySettings(const Settings& settings)
 QString MainWindow::applySharing(const SharingSettings& sharing)
 {
     sharing_.reset();
-    shareState_->hide();
+    shareStateLabel_->hide();
     if (!sharing.Share)
         return {};
     QString why;
@@ -252,10 +251,10 @@ QString MainWindow::applySharing(const SharingSettings& sharing)
         return QStringLiteral("Sharing does not start: ") + why;
     SidsSharer* sharer = sharing_->sharer.get();
     connect(live_, &LiveReception::BeaconDecoded, sharer, &SidsSharer::Submit);
-    connect(sharer, &SidsSharer::StateChanged, shareState_, &QLabel::setText);
+    connect(sharer, &SidsSharer::StateChanged, shareStateLabel_, &QLabel::setText);
     connect(sharer, &SidsSharer::Problem, statusLine_, &QLineEdit::setText);
-    shareState_->setText(sharer->StateText());
-    shareState_->show();
+    shareStateLabel_->setText(sharer->StateText());
+    shareStateLabel_->show();
     return PlainHttpWarning(QUrl(sharing.Url));
 }
 
@@ -267,23 +266,22 @@ void MainWindow::ShowSettings()
     dialog->open();
 }
 
-QString MainWindow::Winsock_State()
+void MainWindow::showConnectionState()
 {
     const std::optional<int> wait = reconnection_->SecondsLeft();
     const ConnectionLook look = wait ? LookOfReconnectWait(*wait) : LookOfConnectionState(client_->State());
-    if (look.colour)
-        connectionLamp_->SetFillColor(*look.colour);
-    return look.text;
+    connectionLight_->SetFillColor(look.colour);
+    connectionLabel_->setText(look.text);
 }
 
 void MainWindow::ShowFrameAddress(const QString& label)
 {
-    addressLabel_->setText(label);
+    frameAddressLabel_->setText(label);
 }
 
 void MainWindow::RecordCountChanged(int recordCount)
 {
-    positionBar_->SetMax(recordCount);
+    recordScrollBar_->SetMax(recordCount);
 }
 
 void MainWindow::RunImportBatch(ImportFormat format)
@@ -339,7 +337,7 @@ void MainWindow::connectChart()
     chart_->SetRowDescription([this](int row) { return selection_->DescribeRow(row); });
     connect(chart_, &TelemetryChart::RowClicked, this, [this](int row) { showRecordAt(row + 1); });
     connect(chart_, &TelemetryChart::RecordStepRequested, this,
-            [this](int step) { showRecordAt(positionBar_->value() + step); });
+            [this](int step) { showRecordAt(recordScrollBar_->value() + step); });
     connect(chart_, &TelemetryChart::RecordEndRequested, this,
             [this](bool last) { showRecordAt(last ? telemetry_.Store.RecordCount() : 1); });
 }
@@ -350,23 +348,20 @@ void MainWindow::showRecordAt(int n)
     if (count == 0)
         return;
     n = std::clamp(n, 1, count);
-    if (positionBar_->value() == n)
-        view_->HScroll1_Change();
+    if (recordScrollBar_->value() == n)
+        view_->ShowRecordAtScrollBar();
     else
-        positionBar_->setValue(n);
+        recordScrollBar_->setValue(n);
 }
 
-void MainWindow::Check5_Click(bool ticked)
+void MainWindow::switchLiveClient(bool ticked)
 {
     if (ticked) {
         clearShownRecord();
         reconnection_->Start();
-        connectionTimer_->start();
         log_.Clear();
     } else {
         reconnection_->Stop();
-        connectionLabel_->setText(Winsock_State());
-        connectionTimer_->stop();
     }
 }
 
@@ -380,7 +375,7 @@ void MainWindow::reportDrop(const QString& why)
 void MainWindow::clearShownRecord()
 {
     view_->Clear();
-    addressLabel_->clear();
+    frameAddressLabel_->clear();
     chart_->ShowAllRows();
 }
 

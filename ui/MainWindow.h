@@ -29,7 +29,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class RecordScrollBar;
 class RecordView;
 class StateLamp;
@@ -52,9 +51,6 @@ public:
 
     void ShowFrameAddress(const QString& label) override;
     void RecordCountChanged(int recordCount) override;
-
-    // The connection state's text; sets the indicator colour.
-    QString Winsock_State();
 
     // The file-open dialog: the chosen files, or none when cancelled.
     using FileChooser = std::function<std::optional<QStringList>(ImportFormat)>;
@@ -88,7 +84,7 @@ private:
     void buildChartFrame(QWidget* area);
     void buildBottomRow(QWidget* area);
     void buildMenus();
-    void Form_Load();
+    void loadFieldLabelsAndSettings();
     // conf.ini as read: image folder, server and port, reconnecting, snapshot button,
     // problems, sharing.
     void applySettings(const Settings& settings);
@@ -96,7 +92,10 @@ private:
     // the status line should say of it: why it does not start, or that it sends in clear.
     QString applySharing(const SharingSettings& sharing);
     void ShowInfo();
-    void Check5_Click(bool ticked);
+    // The live client's box: ticked, the store is emptied and the server connected.
+    void switchLiveClient(bool ticked);
+    // The light and the label show the live client's state, or its wait before the next try.
+    void showConnectionState();
     void reportDrop(const QString& why);
     // The store is emptied: nothing of an earlier record stays on show.
     void clearShownRecord();
@@ -110,11 +109,11 @@ private:
     QString imagePath_;
     ProcessingLog log_;
 
-    QCheckBox* tcpClientBox_ = nullptr;
-    StateLamp* connectionLamp_ = nullptr;
+    QCheckBox* liveClientBox_ = nullptr;
+    StateLamp* connectionLight_ = nullptr;
     QLabel* connectionLabel_ = nullptr;
-    QLabel* addressLabel_ = nullptr;
-    QLabel* shareState_ = nullptr;
+    QLabel* frameAddressLabel_ = nullptr;
+    QLabel* shareStateLabel_ = nullptr;
     QLabel* obcTimeLabel_ = nullptr;
     QLabel* rxTimeLabel_ = nullptr;
     QGroupBox* chartFrame_ = nullptr;
@@ -123,8 +122,7 @@ private:
     QPushButton* snapshotButton_ = nullptr;
     QLineEdit* statusLine_ = nullptr;
     QLineEdit* positionBox_ = nullptr;
-    RecordScrollBar* positionBar_ = nullptr;
-    QTimer* connectionTimer_ = nullptr;
+    RecordScrollBar* recordScrollBar_ = nullptr;
 
     FieldGrid* grid_ = nullptr;
     std::unique_ptr<RecordView> view_;

@@ -24,7 +24,7 @@ void RecordView::ShowRecord(int n)
     // A value without a text of its own leaves the box as it was.
     for (int i = 0; i < FIELD_COUNT; ++i) {
         if (const std::optional<QString> text = FieldDisplayText(i, record.Values[i], telemetry_.Locale))
-            grid_.Text1(i)->setText(*text);
+            grid_.ValueBox(i)->setText(*text);
     }
     obcTime_.setText(QStringLiteral("OBC Time: ") + record.ObcTime);
     rxTime_.setText(QStringLiteral("RX Time: ") + record.RxTime);
@@ -42,7 +42,7 @@ void RecordView::ShowPosition()
     position_.setText(QStringLiteral("#%1 / %2").arg(scrollBar_.value()).arg(scrollBar_.Max()));
 }
 
-void RecordView::HScroll1_Change()
+void RecordView::ShowRecordAtScrollBar()
 {
     ShowPosition();
     if (scrollBar_.Max() > 0)

@@ -18,7 +18,7 @@ public:
     // Empty value boxes and time labels: the store has been emptied.
     void Clear();
     // The scroll bar moved (or a caller wants the view refreshed): position text, then the record.
-    void HScroll1_Change();
+    void ShowRecordAtScrollBar();
     void ShowPosition();
 
 private:

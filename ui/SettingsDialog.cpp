@@ -72,7 +72,7 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
       problem_(warningLabel(this, "problemLabel")),
       chooseFolder_([](QWidget* owner, const QString& start) { return QFileDialog::getExistingDirectory(owner, QString(), start); })
 {
-    setObjectName(QStringLiteral("SettingsDialog"));
+    setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(QStringLiteral("Settings"));
     reconnect_->setObjectName(QStringLiteral("reconnectBox"));
     reconnect_->setChecked(current.Reconnect);

@@ -58,7 +58,7 @@ QList<QColor> themeColours(QChart& chart)
 QLabel* newTip(QWidget* parent)
 {
     QLabel* tip = NewPlainLabel(parent);
-    tip->setObjectName(QStringLiteral("ChartTip"));
+    tip->setObjectName(QStringLiteral("chartTip"));
     tip->setFrameShape(QFrame::Box);
     tip->setMargin(3);
     tip->setForegroundRole(QPalette::ToolTipText);

@@ -24,9 +24,9 @@ WindowSourceHost::~WindowSourceHost()
 
 void WindowSourceHost::SelectFirstField()
 {
-    grid_.Option1(0)->setChecked(true);
+    grid_.Selector(0)->setChecked(true);
     selection_.SelectField(0);
-    view_.HScroll1_Change();
+    view_.ShowRecordAtScrollBar();
 }
 
 void WindowSourceHost::ReselectField()

@@ -42,10 +42,10 @@ protected:
         QApplication::processEvents();
     }
 
-    TelemetryChart& chart() const { return *f.child<TelemetryChart>("MSChart1"); }
-    QLabel& tip() const { return *chart().findChild<QLabel*>(QStringLiteral("ChartTip")); }
+    TelemetryChart& chart() const { return *f.child<TelemetryChart>("telemetryChart"); }
+    QLabel& tip() const { return *chart().findChild<QLabel*>(QStringLiteral("chartTip")); }
     QWidget* surface() const { return chart().viewport(); }
-    QString position() const { return f.child<QLineEdit>("Text2")->text(); }
+    QString position() const { return f.child<QLineEdit>("positionBox")->text(); }
 
     // The middle of a row's place on the plot, in the chart surface's coordinates.
     QPoint atRow(int row) const
@@ -94,10 +94,10 @@ TEST_F(ChartExploration, AClickShowsItsRecordAsTheScrollBarWouldAndLeavesTheChar
 {
     const QList<ChartSeries> before = chart().Series();
     QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, atRow(41));
-    EXPECT_EQ(f.child<RecordScrollBar>("HScroll1")->value(), 42);
+    EXPECT_EQ(f.child<RecordScrollBar>("recordScrollBar")->value(), 42);
     EXPECT_EQ(position(), QStringLiteral("#42 / 200"));
-    EXPECT_EQ(f.child<QLabel>("Label4")->text(), QStringLiteral("RX Time: ") + rxTime(42));
-    EXPECT_EQ(f.child<QLineEdit>("Text1_1")->text(), QStringLiteral("5.10"));
+    EXPECT_EQ(f.child<QLabel>("rxTimeLabel")->text(), QStringLiteral("RX Time: ") + rxTime(42));
+    EXPECT_EQ(f.child<QLineEdit>("fieldValue1")->text(), QStringLiteral("5.10"));
     EXPECT_TRUE(chart().RowsInView().ShowsAll());
     EXPECT_EQ(chart().Series().front().values, before.front().values);
 }
@@ -161,7 +161,7 @@ TEST_F(ChartExploration, ADragPansWithoutPickingARecord)
     QTest::mouseMove(surface(), from - QPoint(150, 0));
     QTest::mouseRelease(surface(), Qt::LeftButton, Qt::NoModifier, from - QPoint(150, 0));
     EXPECT_GT(view.First(), first) << "dragged left, later rows come into view";
-    EXPECT_EQ(f.child<RecordScrollBar>("HScroll1")->value(), 1) << "a drag is no click";
+    EXPECT_EQ(f.child<RecordScrollBar>("recordScrollBar")->value(), 1) << "a drag is no click";
 }
 
 TEST_F(ChartExploration, KeysMoveTheShownRecordAndZoomWhileTheChartHasTheFocus)
@@ -177,7 +177,7 @@ TEST_F(ChartExploration, KeysMoveTheShownRecordAndZoomWhileTheChartHasTheFocus)
         key(pressed);
         EXPECT_EQ(position(), QLatin1String(shown));
     }
-    EXPECT_EQ(f.child<QLabel>("Label4")->text(), QStringLiteral("RX Time: ") + rxTime(1));
+    EXPECT_EQ(f.child<QLabel>("rxTimeLabel")->text(), QStringLiteral("RX Time: ") + rxTime(1));
 
     key(Qt::Key_Plus);
     EXPECT_EQ(chart().RowsInView().Count(), 160);
@@ -209,8 +209,8 @@ TEST(ChartShortcuts, TheMenuCommandsHaveTheirKeys)
 {
     WindowFixture f;
     const std::pair<const char*, const char*> keys[] = {
-        {"MnuOpenKISSFile", "Ctrl+O"}, {"MnuOpenServerLog", "Ctrl+Shift+O"}, {"WriteCSVFile", "Ctrl+S"},
-        {"WriteTLMFile", "Ctrl+T"},    {"MenuFileExit", "Ctrl+Q"},
+        {"openKissFileAction", "Ctrl+O"}, {"openSatnogsCsvAction", "Ctrl+Shift+O"}, {"writeCsvFileAction", "Ctrl+S"},
+        {"writeTlmFileAction", "Ctrl+T"},    {"exitAction", "Ctrl+Q"},
     };
     for (const auto& [action, sequence] : keys)
         EXPECT_EQ(f.child<QAction>(QLatin1String(action))->shortcut(), QKeySequence(QLatin1String(sequence))) << action;

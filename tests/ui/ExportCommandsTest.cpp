@@ -34,7 +34,7 @@ protected:
         f.window->RunImportBatch(ImportFormat::Kiss);
     }
 
-    QString status() const { return f.child<QLineEdit>("Text4")->text(); }
+    QString status() const { return f.child<QLineEdit>("statusLine")->text(); }
 
     WindowFixture f;
     QString inputPath;
@@ -43,7 +43,7 @@ protected:
 TEST_F(ExportCommandsTest, TheCsvTableHoldsTheStoredNumbers)
 {
     importPass();
-    f.window->Exports().WriteCSVFile();
+    f.window->Exports().WriteCsvTable();
     const QString path = f.folder.filePath(QStringLiteral("pass.csv"));
     EXPECT_EQ(status(), path + QStringLiteral(" has been written"));
 
@@ -63,7 +63,7 @@ TEST_F(ExportCommandsTest, TheCsvTableHoldsTheStoredNumbers)
 TEST_F(ExportCommandsTest, TheReportHoldsTheShownWords)
 {
     importPass();
-    f.window->Exports().WriteTLMFile();
+    f.window->Exports().WriteTlmReport();
     const QString path = f.folder.filePath(QStringLiteral("pass.tlm"));
     EXPECT_EQ(status(), path + QStringLiteral(" has been written"));
     const QList<QByteArray> lines = contents(path).split('\n');
@@ -80,16 +80,16 @@ TEST_F(ExportCommandsTest, TheReportHoldsTheShownWords)
 
 TEST_F(ExportCommandsTest, WithNothingImported)
 {
-    f.window->Exports().WriteCSVFile();
+    f.window->Exports().WriteCsvTable();
     EXPECT_EQ(status(), QStringLiteral("no input file"));
     EXPECT_TRUE(f.window->State().CurrentPath.isEmpty());
 
     // The report falls back to vornak.tlm in the current folder; then the table has a name too.
     const QString previous = QDir::currentPath();
     QDir::setCurrent(f.folder.path());
-    f.window->Exports().WriteTLMFile();
+    f.window->Exports().WriteTlmReport();
     const QList<QByteArray> report = contents(QStringLiteral("vornak.tlm")).split('\n');
-    f.window->Exports().WriteCSVFile();
+    f.window->Exports().WriteCsvTable();
     const QByteArray table = contents(QStringLiteral("vornak.csv"));
     QDir::setCurrent(previous);
 
@@ -112,7 +112,7 @@ TEST_F(ExportCommandsTest, AnExportNeverReplacesTheImportedFile)
     file.close();
     f.window->SetFileChooser([this](ImportFormat) { return std::optional<QStringList>(QStringList{inputPath}); });
     f.window->RunImportBatch(ImportFormat::Satnogs);
-    f.window->Exports().WriteCSVFile();
+    f.window->Exports().WriteCsvTable();
 
     EXPECT_EQ(contents(inputPath), original);
     EXPECT_EQ(contents(f.folder.filePath(QStringLiteral("export_decoded.csv"))).count('\n'), 2);
@@ -128,7 +128,7 @@ TEST_F(ExportCommandsTest, NoExportReplacesAnyFileOfTheBatch)
     f.window->RunImportBatch(ImportFormat::Satnogs);
     ASSERT_EQ(f.window->State().CurrentPath, old);
 
-    f.window->Exports().WriteCSVFile();
+    f.window->Exports().WriteCsvTable();
     EXPECT_EQ(contents(pass), first);
     EXPECT_EQ(status(), f.folder.filePath(QStringLiteral("pass_decoded.csv")) + QStringLiteral(" has been written"));
 }
@@ -137,8 +137,8 @@ TEST_F(ExportCommandsTest, TheSnapshotIsAnIndexedPngOfTheClientAreaWithoutTheBut
 {
     importPass(QStringLiteral("my pass.kss"));
     f.window->show();
-    QWidget* button = f.child<QPushButton>("Command1");
-    QWidget* barsBox = f.child<QCheckBox>("Check1");
+    QWidget* button = f.child<QPushButton>("snapshotButton");
+    QWidget* barsBox = f.child<QCheckBox>("barsBox");
     f.window->Exports().SaveSnapshot();
 
     const QString path = f.window->ImagePath() + QStringLiteral("my pass.png");
@@ -177,10 +177,10 @@ TEST_F(ExportCommandsTest, ASnapshotThatCannotBeSavedSaysWhy)
     WindowFixture missing("IMAGE_PATH=/nonexistent/pictures/\n");
     missing.window->show();
     missing.window->Exports().SaveSnapshot();
-    EXPECT_EQ(missing.child<QLineEdit>("Text4")->text().left(49),
+    EXPECT_EQ(missing.child<QLineEdit>("statusLine")->text().left(49),
               QStringLiteral("could not save /nonexistent/pictures/vornak.png: "));
-    EXPECT_TRUE(missing.child<QPushButton>("Command1")->isVisible());
-    EXPECT_TRUE(missing.child<QCheckBox>("Check1")->isVisible());
+    EXPECT_TRUE(missing.child<QPushButton>("snapshotButton")->isVisible());
+    EXPECT_TRUE(missing.child<QCheckBox>("barsBox")->isVisible());
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 
 TelemetryChart& chartOf(const WindowFixture& f)
 {
-    return *f.child<TelemetryChart>("MSChart1");
+    return *f.child<TelemetryChart>("telemetryChart");
 }
 
 QString rxAt(int i)
@@ -39,24 +39,24 @@ TEST(FieldSelection, HighlightsCaptionsAndCharts)
 {
     WindowFixture f;
     fill(f, 20);
-    f.child<RecordScrollBar>("HScroll1")->setValue(7);
+    f.child<RecordScrollBar>("recordScrollBar")->setValue(7);
     f.window->Selection().SelectField(1);
 
     EXPECT_EQ(f.window->State().SelectedField, 1);
-    EXPECT_EQ(f.child<QGroupBox>("Frame1")->title(), QStringLiteral("Battery Volt (V)"));
+    EXPECT_EQ(f.child<QGroupBox>("chartFrame")->title(), QStringLiteral("Battery Volt (V)"));
     for (int i = 0; i < FIELD_COUNT; ++i) {
-        const QColor base = f.child<QLineEdit>(QStringLiteral("Text1_%1").arg(i))->palette().color(QPalette::Base);
+        const QColor base = f.child<QLineEdit>(QStringLiteral("fieldValue%1").arg(i))->palette().color(QPalette::Base);
         EXPECT_EQ(base, i == 1 ? QColor(255, 255, 192) : QColor(255, 255, 255)) << i;
     }
-    EXPECT_EQ(f.child<QLineEdit>("Text2")->text(), QStringLiteral("#7 / 20"));
-    EXPECT_EQ(f.child<QLabel>("Label4")->text(), "RX Time: " + rxAt(0));  // the chart shows record 1
+    EXPECT_EQ(f.child<QLineEdit>("positionBox")->text(), QStringLiteral("#7 / 20"));
+    EXPECT_EQ(f.child<QLabel>("rxTimeLabel")->text(), "RX Time: " + rxAt(0));  // the chart shows record 1
     EXPECT_EQ(chartOf(f).RowCount(), 20);
     EXPECT_EQ(chartOf(f).RowLabels().front(), QStringLiteral("08:00:00"));
     ASSERT_EQ(chartOf(f).Series().size(), 1);
     EXPECT_EQ(chartOf(f).Series().front().name, QStringLiteral("Battery Volt"));
 
     f.window->Selection().SelectField(0);
-    EXPECT_EQ(f.child<QGroupBox>("Frame1")->title(), QStringLiteral("Operation Mode"));
+    EXPECT_EQ(f.child<QGroupBox>("chartFrame")->title(), QStringLiteral("Operation Mode"));
 }
 
 TEST(FieldSelection, ClickingASelectorSelectsOnlyIt)
@@ -64,14 +64,14 @@ TEST(FieldSelection, ClickingASelectorSelectsOnlyIt)
     WindowFixture f;
     fill(f, 3);
     f.window->show();
-    QTest::mouseClick(f.child<QRadioButton>("Option1_5"), Qt::LeftButton);
-    QTest::mouseClick(f.child<QRadioButton>("Option1_9"), Qt::LeftButton);
+    QTest::mouseClick(f.child<QRadioButton>("fieldSelector5"), Qt::LeftButton);
+    QTest::mouseClick(f.child<QRadioButton>("fieldSelector9"), Qt::LeftButton);
     EXPECT_EQ(f.window->State().SelectedField, 9);
     int checked = 0;
     for (int i = 0; i < FIELD_COUNT; ++i)
-        checked += f.child<QRadioButton>(QStringLiteral("Option1_%1").arg(i))->isChecked();
+        checked += f.child<QRadioButton>(QStringLiteral("fieldSelector%1").arg(i))->isChecked();
     EXPECT_EQ(checked, 1);
-    EXPECT_TRUE(f.child<QRadioButton>("Option1_9")->isChecked());
+    EXPECT_TRUE(f.child<QRadioButton>("fieldSelector9")->isChecked());
 }
 
 TEST(FieldSelection, ChartValuesAndLabelsComeFromTheRecords)
@@ -103,7 +103,7 @@ TEST(FieldSelection, BarsOrLinesFollowTheBox)
     EXPECT_EQ(chartOf(f).Kind(), ChartKind::Bars);
     EXPECT_EQ(chartOf(f).PenWidth(), 1);
 
-    f.child<QCheckBox>("Check1")->click();
+    f.child<QCheckBox>("barsBox")->click();
     EXPECT_EQ(chartOf(f).Kind(), ChartKind::Lines);
     EXPECT_GT(chartOf(f).PenWidth(), 1.5);
     EXPECT_EQ(chartOf(f).Series().size(), 1);
@@ -119,8 +119,8 @@ TEST(FieldSelection, PairsChartBothFieldsInTheirColours)
         f.window->Selection().SelectField(selected, true);
         const QList<ChartSeries> series = chartOf(f).Series();
         ASSERT_EQ(series.size(), 2) << selected;
-        EXPECT_EQ(series[0].name, f.child<QRadioButton>(QStringLiteral("Option1_%1").arg(first))->text());
-        EXPECT_EQ(series[1].name, f.child<QRadioButton>(QStringLiteral("Option1_%1").arg(second))->text());
+        EXPECT_EQ(series[0].name, f.child<QRadioButton>(QStringLiteral("fieldSelector%1").arg(first))->text());
+        EXPECT_EQ(series[1].name, f.child<QRadioButton>(QStringLiteral("fieldSelector%1").arg(second))->text());
         EXPECT_EQ(series[0].colour, QColor(70, 130, 180));
         EXPECT_EQ(series[1].colour, QColor(34, 139, 34));
         EXPECT_EQ(f.window->State().SelectedField, selected);
@@ -133,7 +133,7 @@ TEST(FieldSelection, AFieldWithoutAPairKeepsTheChart)
     fill(f, 4);
     f.window->Selection().SelectField(3);
     f.window->Selection().SelectField(0, true);
-    EXPECT_EQ(f.child<QGroupBox>("Frame1")->title(), QStringLiteral("Operation Mode"));
+    EXPECT_EQ(f.child<QGroupBox>("chartFrame")->title(), QStringLiteral("Operation Mode"));
     EXPECT_EQ(chartOf(f).Series().front().name, QStringLiteral("5V Bus Curr 4-6"));
 }
 
@@ -141,12 +141,12 @@ TEST(FieldSelection, APairKeepsTheKindAndTheBoxRedrawsTheSelectedField)
 {
     WindowFixture f;
     fill(f, 4);
-    f.child<QCheckBox>("Check1")->setChecked(false);
+    f.child<QCheckBox>("barsBox")->setChecked(false);
     f.window->Selection().SelectField(4);
     f.window->Selection().SelectField(4, true);
     EXPECT_EQ(chartOf(f).Kind(), ChartKind::Lines);
     EXPECT_EQ(chartOf(f).Series().size(), 2);
-    f.child<QCheckBox>("Check1")->click();
+    f.child<QCheckBox>("barsBox")->click();
     EXPECT_EQ(chartOf(f).Kind(), ChartKind::Bars);
     ASSERT_EQ(chartOf(f).Series().size(), 1);
     EXPECT_EQ(chartOf(f).Series().front().name, QStringLiteral("5V Bus Curr 1-3"));
@@ -157,14 +157,14 @@ TEST(FieldSelection, ShiftClickAndRightClickChartThePair)
     WindowFixture f;
     fill(f, 4);
     f.window->show();
-    QTest::mouseClick(f.child<QRadioButton>("Option1_15"), Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseClick(f.child<QRadioButton>("fieldSelector15"), Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(chartOf(f).Series().size(), 2);
-    QTest::mouseClick(f.child<QRadioButton>("Option1_2"), Qt::LeftButton);
+    QTest::mouseClick(f.child<QRadioButton>("fieldSelector2"), Qt::LeftButton);
     EXPECT_EQ(chartOf(f).Series().size(), 1);
-    QTest::mousePress(f.child<QRadioButton>("Option1_22"), Qt::RightButton);
+    QTest::mousePress(f.child<QRadioButton>("fieldSelector22"), Qt::RightButton);
     EXPECT_EQ(chartOf(f).Series().size(), 2);
     EXPECT_EQ(chartOf(f).Series()[0].name, QStringLiteral("EPS Temp"));
-    EXPECT_TRUE(f.child<QRadioButton>("Option1_22")->isChecked());
+    EXPECT_TRUE(f.child<QRadioButton>("fieldSelector22")->isChecked());
 }
 
 // A Shift-click released off its selector is no click, and Shift counts only for the
@@ -174,12 +174,12 @@ TEST(FieldSelection, AShiftClickReleasedElsewhereLeavesNoShiftBehind)
     WindowFixture f;
     fill(f, 4);
     f.window->show();
-    auto* four = f.child<QRadioButton>("Option1_4");
+    auto* four = f.child<QRadioButton>("fieldSelector4");
     QTest::mousePress(four, Qt::LeftButton, Qt::ShiftModifier);
     QTest::mouseRelease(four, Qt::LeftButton, Qt::ShiftModifier, QPoint(-40, -40));
     EXPECT_EQ(f.window->State().SelectedField, 0);
 
-    QTest::keyClick(f.child<QRadioButton>("Option1_5"), Qt::Key_Space);
+    QTest::keyClick(f.child<QRadioButton>("fieldSelector5"), Qt::Key_Space);
     EXPECT_EQ(f.window->State().SelectedField, 5);
     ASSERT_EQ(chartOf(f).Series().size(), 1) << "field 5 alone, not its pair";
     EXPECT_EQ(chartOf(f).Series().front().name, QStringLiteral("EPS Temp"));
@@ -190,8 +190,8 @@ TEST(FieldSelection, NoRecordsGiveAnEmptyChart)
     WindowFixture f;
     f.window->Selection().SelectField(1);
     EXPECT_EQ(chartOf(f).RowCount(), 0);
-    EXPECT_EQ(f.child<QLineEdit>("Text2")->text(), QStringLiteral("#1 / 0"));
-    EXPECT_EQ(f.child<RecordScrollBar>("HScroll1")->Max(), 0);
+    EXPECT_EQ(f.child<QLineEdit>("positionBox")->text(), QStringLiteral("#1 / 0"));
+    EXPECT_EQ(f.child<RecordScrollBar>("recordScrollBar")->Max(), 0);
 }
 
 } // namespace

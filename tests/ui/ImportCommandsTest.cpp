@@ -56,15 +56,15 @@ TEST_F(ImportCommands, ImportsTheChosenFilesInAlphabeticalOrder)
     const QString b = writeFile("b.kss", kissLog({100, 101}, "2022-01-26 10:00:00.000 UTC"));
     const QString a = writeFile("A.kss", kissLog({102}, "2022-01-25 09:00:00.000 UTC"));
     choose(QStringList{b, a});
-    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    f.child<QAction>("openKissFileAction")->trigger();
 
     EXPECT_EQ(rxTimes(), (QStringList{"2022-01-25 09:00:00.000 UTC", "2022-01-26 10:00:00.000 UTC",
                                       "2022-01-26 10:00:00.000 UTC"}));
     EXPECT_EQ(f.window->State().CurrentPath, b);
-    EXPECT_EQ(f.child<QLineEdit>("Text4")->text(), b);
-    EXPECT_TRUE(f.child<QRadioButton>("Option1_0")->isChecked());
-    EXPECT_EQ(f.child<QLineEdit>("Text1_0")->text(), QStringLiteral("NOMINAL"));
-    EXPECT_EQ(f.child<QLineEdit>("Text2")->text(), QStringLiteral("#1 / 3"));
+    EXPECT_EQ(f.child<QLineEdit>("statusLine")->text(), b);
+    EXPECT_TRUE(f.child<QRadioButton>("fieldSelector0")->isChecked());
+    EXPECT_EQ(f.child<QLineEdit>("fieldValue0")->text(), QStringLiteral("NOMINAL"));
+    EXPECT_EQ(f.child<QLineEdit>("positionBox")->text(), QStringLiteral("#1 / 3"));
     EXPECT_EQ(f.window->Log().LineCount(), 6u);
 }
 
@@ -73,9 +73,9 @@ TEST_F(ImportCommands, CancellingFirstImportsNothingAndEmptiesTheView)
     f.decode(makeBeacon({{36, 1}}));
     f.window->View().ShowRecord(1);
     choose(std::nullopt);
-    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    f.child<QAction>("openKissFileAction")->trigger();
     EXPECT_EQ(f.window->State().Store.RecordCount(), 0);
-    EXPECT_TRUE(f.child<QLineEdit>("Text1_0")->text().isEmpty());
+    EXPECT_TRUE(f.child<QLineEdit>("fieldValue0")->text().isEmpty());
     EXPECT_TRUE(f.window->State().CurrentPath.isEmpty());
 }
 
@@ -83,14 +83,14 @@ TEST_F(ImportCommands, CancellingImportsTheLastChoiceAgainWithThisCommandsReader
 {
     const QString log = writeFile("pass.kss", kissLog({100, 101}, "2022-01-26 10:00:00.000 UTC"));
     choose(QStringList{log});
-    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    f.child<QAction>("openKissFileAction")->trigger();
     ASSERT_EQ(f.window->State().Store.RecordCount(), 2);
 
     choose(std::nullopt);
-    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    f.child<QAction>("openKissFileAction")->trigger();
     EXPECT_EQ(f.window->State().Store.RecordCount(), 2);
 
-    f.child<QAction>("MnuOpenServerLog")->trigger();  // the KISS log read as SatNOGS text
+    f.child<QAction>("openSatnogsCsvAction")->trigger();  // the KISS log read as SatNOGS text
     EXPECT_EQ(f.window->State().Store.RecordCount(), 0);
     EXPECT_EQ(f.window->State().CurrentPath, log);
 }
@@ -102,7 +102,7 @@ TEST_F(ImportCommands, SatnogsExportsImportNewestLast)
     const QByteArray csv = "2022-01-26 10:00:30|" + beaconHex(late) + "\r\n2022-01-26 10:00:00|"
                            + beaconHex(early) + "\r\n";
     choose(QStringList{writeFile("export.csv", csv)});
-    f.child<QAction>("MnuOpenServerLog")->trigger();
+    f.child<QAction>("openSatnogsCsvAction")->trigger();
     EXPECT_EQ(rxTimes(), (QStringList{"2022-01-26 10:00:00", "2022-01-26 10:00:30"}));
 }
 
@@ -115,9 +115,9 @@ TEST_F(ImportCommands, AnImportStartedDuringAYieldEndsTheRunningBatch)
     // Runs inside the running batch's first yield, as a menu command would.
     QTimer::singleShot(0, f.window.get(), [this, other] {
         choose(QStringList{other});
-        f.child<QAction>("MnuOpenKISSFile")->trigger();
+        f.child<QAction>("openKissFileAction")->trigger();
     });
-    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    f.child<QAction>("openKissFileAction")->trigger();
     EXPECT_EQ(rxTimes(), QStringList{"2022-01-26 09:00:00.000 UTC"});
     EXPECT_EQ(f.window->State().CurrentPath, other);
 }
@@ -127,21 +127,21 @@ TEST_F(ImportCommands, AnImportThatDecodesNothingLeavesNothingOfTheEarlierRecord
 {
     const QString log = writeFile("pass.kss", kissLog({100, 101}, "2022-01-26 10:00:00.000 UTC"));
     choose(QStringList{log});
-    f.child<QAction>("MnuOpenKISSFile")->trigger();
-    ASSERT_EQ(f.child<QLabel>("Label5")->text(), QStringLiteral("VORNAK-1->CQ"));
+    f.child<QAction>("openKissFileAction")->trigger();
+    ASSERT_EQ(f.child<QLabel>("frameAddressLabel")->text(), QStringLiteral("VORNAK-1->CQ"));
 
     const QString empty = writeFile("empty.kss", {});
     choose(QStringList{empty});
-    f.child<QAction>("MnuOpenKISSFile")->trigger();
-    EXPECT_EQ(f.child<QLineEdit>("Text2")->text(), QStringLiteral("#1 / 0"));
-    for (const char* name : {"Label3", "Label4", "Label5"})
+    f.child<QAction>("openKissFileAction")->trigger();
+    EXPECT_EQ(f.child<QLineEdit>("positionBox")->text(), QStringLiteral("#1 / 0"));
+    for (const char* name : {"obcTimeLabel", "rxTimeLabel", "frameAddressLabel"})
         EXPECT_EQ(f.child<QLabel>(QLatin1String(name))->text(), QString()) << name;
     for (int k = 0; k < FIELD_COUNT; ++k)
-        EXPECT_EQ(f.child<QLineEdit>(QStringLiteral("Text1_%1").arg(k))->text(), QString()) << k;
+        EXPECT_EQ(f.child<QLineEdit>(QStringLiteral("fieldValue%1").arg(k))->text(), QString()) << k;
 
-    f.child<QRadioButton>("Option1_1")->click();  // a selection with no records shows none
-    EXPECT_EQ(f.child<QLineEdit>("Text1_1")->text(), QString());
-    f.window->Exports().WriteTLMFile();
+    f.child<QRadioButton>("fieldSelector1")->click();  // a selection with no records shows none
+    EXPECT_EQ(f.child<QLineEdit>("fieldValue1")->text(), QString());
+    f.window->Exports().WriteTlmReport();
     QFile report(f.folder.filePath(QStringLiteral("empty.tlm")));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     EXPECT_TRUE(report.readAll().contains("Battery Volt:  V\r\n"));
@@ -162,7 +162,7 @@ TEST_F(ImportCommands, ClosingTheWindowStopsAnImportAtItsYield)
             f.window->close();
     });
     closer.start();
-    f.child<QAction>("MnuOpenServerLog")->trigger();
+    f.child<QAction>("openSatnogsCsvAction")->trigger();
     EXPECT_EQ(f.window->State().Store.RecordCount(), 50);
     f.window.reset();
 }
@@ -175,12 +175,12 @@ TEST_F(ImportCommands, AFullStoreKeepsTheNewestAndSaysSo)
         log += kissBeacon(beacon);
     }
     choose(QStringList{writeFile("long.kss", log)});
-    f.child<QAction>("MnuOpenKISSFile")->trigger();
+    f.child<QAction>("openKissFileAction")->trigger();
     const TlmStore& store = f.window->State().Store;
     EXPECT_EQ(store.RecordCount(), 1000);
     EXPECT_EQ(store.Record(1).Values[1], QStringLiteral("3.25"));  // beacon 5: byte 5
-    EXPECT_EQ(f.child<RecordScrollBar>("HScroll1")->Max(), 1000);
-    EXPECT_TRUE(f.child<QLineEdit>("Text4")->text().contains(QStringLiteral("newest 1000")));
+    EXPECT_EQ(f.child<RecordScrollBar>("recordScrollBar")->Max(), 1000);
+    EXPECT_TRUE(f.child<QLineEdit>("statusLine")->text().contains(QStringLiteral("newest 1000")));
 }
 
 TEST_F(ImportCommands, TickingTcpClientReceivesLiveFrames)
@@ -189,7 +189,7 @@ TEST_F(ImportCommands, TickingTcpClientReceivesLiveFrames)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     WindowFixture live(QStringLiteral("TCP_SERVER=127.0.0.1\r\nTCP_PORT=%1\r\n").arg(server.serverPort()).toLatin1());
     live.decode(makeBeacon());
-    QCheckBox* box = live.child<QCheckBox>("Check5");
+    QCheckBox* box = live.child<QCheckBox>("liveClientBox");
     box->click();
     EXPECT_EQ(live.window->State().Store.RecordCount(), 0);
     ASSERT_TRUE(server.waitForNewConnection(PATIENCE_MS));
@@ -197,13 +197,13 @@ TEST_F(ImportCommands, TickingTcpClientReceivesLiveFrames)
     const Beacon beacon = makeBeacon({{37, 100}});
     peer->write(kissBeacon(beacon));
     ASSERT_TRUE(QTest::qWaitFor([&] { return live.window->State().Store.RecordCount() == 1; }, PATIENCE_MS));
-    EXPECT_EQ(live.child<QLabel>("Label5")->text(), QStringLiteral("VORNAK-1->CQ"));
-    EXPECT_TRUE(live.child<QLineEdit>("Text4")->text().contains(QStringLiteral("bytes has been added to ")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return live.child<QLabel>("Label2")->text() == "Connected"; }, PATIENCE_MS));
+    EXPECT_EQ(live.child<QLabel>("frameAddressLabel")->text(), QStringLiteral("VORNAK-1->CQ"));
+    EXPECT_TRUE(live.child<QLineEdit>("statusLine")->text().contains(QStringLiteral("bytes has been added to ")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live.child<QLabel>("connectionLabel")->text() == "Connected"; }, PATIENCE_MS));
     EXPECT_EQ(QDir(live.folder.path()).entryList({"*_vornak.kss"}).size(), 1);
 
     box->click();
-    EXPECT_EQ(live.child<QLabel>("Label2")->text(), QStringLiteral("Closed"));
+    EXPECT_EQ(live.child<QLabel>("connectionLabel")->text(), QStringLiteral("Closed"));
     EXPECT_EQ(live.window->State().Store.RecordCount(), 1);
 }
 
@@ -211,24 +211,24 @@ TEST_F(ImportCommands, TickingTcpClientReceivesLiveFrames)
 TEST_F(ImportCommands, TickingTcpClientLeavesNothingOfTheImportOnShow)
 {
     choose(QStringList{writeFile("pass.kss", kissLog({100}, "2022-01-26 10:00:00.000 UTC"))});
-    f.child<QAction>("MnuOpenKISSFile")->trigger();
-    ASSERT_FALSE(f.child<QLabel>("Label4")->text().isEmpty());
+    f.child<QAction>("openKissFileAction")->trigger();
+    ASSERT_FALSE(f.child<QLabel>("rxTimeLabel")->text().isEmpty());
 
-    f.child<QCheckBox>("Check5")->click();  // no server set: nothing connects
-    for (const char* name : {"Label3", "Label4", "Label5"})
+    f.child<QCheckBox>("liveClientBox")->click();  // no server set: nothing connects
+    for (const char* name : {"obcTimeLabel", "rxTimeLabel", "frameAddressLabel"})
         EXPECT_EQ(f.child<QLabel>(QLatin1String(name))->text(), QString()) << name;
-    EXPECT_EQ(f.child<QLineEdit>("Text1_1")->text(), QString());
-    f.child<RecordScrollBar>("HScroll1")->setValue(1);
-    f.window->View().HScroll1_Change();
-    EXPECT_EQ(f.child<QLineEdit>("Text1_1")->text(), QString()) << "the store holds no record to show";
+    EXPECT_EQ(f.child<QLineEdit>("fieldValue1")->text(), QString());
+    f.child<RecordScrollBar>("recordScrollBar")->setValue(1);
+    f.window->View().ShowRecordAtScrollBar();
+    EXPECT_EQ(f.child<QLineEdit>("fieldValue1")->text(), QString()) << "the store holds no record to show";
 }
 
 // With a server set and an invalid port, the port is named as the problem.
 TEST(LiveSettings, TickingWithAnInvalidPortNamesThePort)
 {
     WindowFixture f("TCP_SERVER=localhost\r\nTCP_PORT=abc\r\n");
-    f.child<QCheckBox>("Check5")->click();
-    const QString status = f.child<QLineEdit>("Text4")->text();
+    f.child<QCheckBox>("liveClientBox")->click();
+    const QString status = f.child<QLineEdit>("statusLine")->text();
     EXPECT_TRUE(status.contains(QStringLiteral("TCP_PORT"))) << status.toStdString();
     EXPECT_FALSE(status.contains(QStringLiteral("TCP_SERVER"))) << status.toStdString();
 }

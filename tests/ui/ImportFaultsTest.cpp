@@ -58,9 +58,9 @@ TEST_F(ImportFaults, ANameWithBlanksAndUmlautsNamesEveryOutputBesideIt)
 
     const QString base = f.folder.filePath(QStringLiteral("Pass über Köln 1"));
     ExportCommands& exports = f.window->Exports();
-    exports.WriteCSVFile();
+    exports.WriteCsvTable();
     EXPECT_EQ(f.status(), base + QStringLiteral(".csv has been written"));
-    exports.WriteTLMFile();
+    exports.WriteTlmReport();
     EXPECT_EQ(f.status(), base + QStringLiteral(".tlm has been written"));
     exports.SaveSnapshot();
     EXPECT_EQ(f.status(), base + QStringLiteral(".png converted and saved"));

@@ -45,17 +45,17 @@ TEST(InfoDialog, ControlsSitAtTheirDesignedPlaces)
 {
     const InfoDialog dialog;
     const std::tuple<const char*, const char*, QRect> places[] = {
-        {"Label1", "Info", QRect(8, 8, 289, 25)},
-        {"Label10", "Info", QRect(8, 56, 217, 17)},
-        {"Label8", "Info", QRect(8, 72, 49, 17)},
-        {"Frame1", "Info", QRect(8, 96, 233, 41)},
-        {"Label2", "Frame1", QRect(8, 16, 209, 17)},
-        {"Label6", "Info", QRect(8, 152, 57, 17)},
-        {"Label4", "Info", QRect(72, 152, 121, 17)},
-        {"Label7", "Info", QRect(8, 168, 41, 17)},
-        {"Label5", "Info", QRect(72, 168, 121, 17)},
-        {"Label11", "Info", QRect(8, 200, 497, 97)},
-        {"Image1", "Info", QRect(312, 8, 195, 179)},
+        {"titleLabel", "infoDialog", QRect(8, 8, 289, 25)},
+        {"copyrightLabel", "infoDialog", QRect(8, 56, 217, 17)},
+        {"makerLabel", "infoDialog", QRect(8, 72, 49, 17)},
+        {"versionFrame", "infoDialog", QRect(8, 96, 233, 41)},
+        {"versionLabel", "versionFrame", QRect(8, 16, 209, 17)},
+        {"homepageCaption", "infoDialog", QRect(8, 152, 57, 17)},
+        {"homepageLink", "infoDialog", QRect(72, 152, 121, 17)},
+        {"emailCaption", "infoDialog", QRect(8, 168, 41, 17)},
+        {"emailLink", "infoDialog", QRect(72, 168, 121, 17)},
+        {"disclaimerLabel", "infoDialog", QRect(8, 200, 497, 97)},
+        {"aboutPicture", "infoDialog", QRect(312, 8, 195, 179)},
     };
     for (const auto& [name, parent, place] : places) {
         const QWidget* control = dialog.findChild<QWidget*>(QLatin1StringView(name));
@@ -63,7 +63,7 @@ TEST(InfoDialog, ControlsSitAtTheirDesignedPlaces)
         EXPECT_EQ(control->geometry(), place) << name;
         EXPECT_EQ(control->parentWidget()->objectName(), QLatin1StringView(parent)) << name;
     }
-    const auto* frame = dialog.findChild<QGroupBox*>(QStringLiteral("Frame1"));
+    const auto* frame = dialog.findChild<QGroupBox*>(QStringLiteral("versionFrame"));
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->title().isEmpty());
     EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(255, 255, 255));
@@ -72,27 +72,27 @@ TEST(InfoDialog, ControlsSitAtTheirDesignedPlaces)
 TEST(InfoDialog, NamesTheProgramMakerAndVersion)
 {
     const InfoDialog dialog;
-    EXPECT_EQ(label(dialog, "Label1")->text(), QStringLiteral("VORNAK Telemetry Decoder"));
-    EXPECT_EQ(label(dialog, "Label1")->font().pointSizeF(), 13.5);
-    EXPECT_EQ(label(dialog, "Label2")->text(), QStringLiteral("Version 0.1    (26 Jan 2022)"));
-    EXPECT_TRUE(label(dialog, "Label2")->alignment().testFlag(Qt::AlignHCenter));
-    EXPECT_EQ(label(dialog, "Label6")->text(), QStringLiteral("Homepage:"));
-    EXPECT_EQ(label(dialog, "Label7")->text(), QStringLiteral("e-mail:"));
-    EXPECT_FALSE(label(dialog, "Label10")->text().isEmpty());
+    EXPECT_EQ(label(dialog, "titleLabel")->text(), QStringLiteral("VORNAK Telemetry Decoder"));
+    EXPECT_EQ(label(dialog, "titleLabel")->font().pointSizeF(), 13.5);
+    EXPECT_EQ(label(dialog, "versionLabel")->text(), QStringLiteral("Version 0.1    (26 Jan 2022)"));
+    EXPECT_TRUE(label(dialog, "versionLabel")->alignment().testFlag(Qt::AlignHCenter));
+    EXPECT_EQ(label(dialog, "homepageCaption")->text(), QStringLiteral("Homepage:"));
+    EXPECT_EQ(label(dialog, "emailCaption")->text(), QStringLiteral("e-mail:"));
+    EXPECT_FALSE(label(dialog, "copyrightLabel")->text().isEmpty());
 
-    const QLabel* maker = label(dialog, "Label8");
+    const QLabel* maker = label(dialog, "makerLabel");
     EXPECT_EQ(maker->text(), QStringLiteral("HELDOR"));
     EXPECT_TRUE(maker->font().bold());
     EXPECT_EQ(maker->palette().color(QPalette::WindowText), QColor(0, 0, 0));
 
-    for (const char* name : {"Label1", "Label2", "Label6", "Label8", "Label10", "Label11"})
+    for (const char* name : {"titleLabel", "versionLabel", "homepageCaption", "makerLabel", "copyrightLabel", "disclaimerLabel"})
         EXPECT_EQ(label(dialog, name)->font().family(), QStringLiteral("Liberation Sans")) << name;
 }
 
 TEST(InfoDialog, AddressesLookLikeLinksButAreNot)
 {
     const InfoDialog dialog;
-    for (const char* name : {"Label4", "Label5"}) {
+    for (const char* name : {"homepageLink", "emailLink"}) {
         const QLabel* address = label(dialog, name);
         SCOPED_TRACE(name);
         EXPECT_FALSE(address->text().isEmpty());
@@ -108,7 +108,7 @@ TEST(InfoDialog, AddressesLookLikeLinksButAreNot)
 TEST(InfoDialog, DisclaimerIsOneParagraphInCapitals)
 {
     const InfoDialog dialog;
-    const QLabel* disclaimer = label(dialog, "Label11");
+    const QLabel* disclaimer = label(dialog, "disclaimerLabel");
     const QString text = disclaimer->text();
     EXPECT_EQ(text, text.toUpper());
     EXPECT_FALSE(text.contains(u'\n'));
@@ -126,7 +126,7 @@ TEST(InfoDialog, DisclaimerIsOneParagraphInCapitals)
 TEST(InfoDialog, EveryTextFitsItsLabel)
 {
     const InfoDialog dialog;
-    for (const char* name : {"Label1", "Label2", "Label4", "Label5", "Label6", "Label7", "Label8", "Label10", "Label11"}) {
+    for (const char* name : {"titleLabel", "versionLabel", "homepageLink", "emailLink", "homepageCaption", "emailCaption", "makerLabel", "copyrightLabel", "disclaimerLabel"}) {
         const QLabel* control = label(dialog, name);
         const QFontMetrics metrics(control->font());
         const int flags = control->wordWrap() ? int(Qt::TextWordWrap) : 0;
@@ -139,7 +139,7 @@ TEST(InfoDialog, EveryTextFitsItsLabel)
 TEST(InfoDialog, ShowsThePicture)
 {
     const InfoDialog dialog;
-    EXPECT_EQ(label(dialog, "Image1")->pixmap().size(), QSize(195, 179));
+    EXPECT_EQ(label(dialog, "aboutPicture")->pixmap().size(), QSize(195, 179));
 }
 
 TEST(InfoDialog, ClosingDeletesTheBox)

@@ -57,12 +57,12 @@ TEST_F(InstalledProgram, ReadsTheUsersSettingsAndWritesLogsAndPicturesIntoTheUse
     LoopbackKissServer server;
     writeSettings(server.ConfIni());
     const auto window = start();
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("connectionLabel"))->text(),
               QStringLiteral("[127.0.0.1:%1]").arg(server.Port()));
 
-    window->findChild<QCheckBox*>(QStringLiteral("Check5"))->click();
+    window->findChild<QCheckBox*>(QStringLiteral("liveClientBox"))->click();
     ASSERT_TRUE(server.Accept());
-    const QString status = window->findChild<QLineEdit*>(QStringLiteral("Text4"))->text();
+    const QString status = window->findChild<QLineEdit*>(QStringLiteral("statusLine"))->text();
     EXPECT_TRUE(status.startsWith(QStringLiteral("Frames are logged to ") + home(QStringLiteral("data/vornak/"))))
         << status.toStdString();
     server.Send(kissBeacon(runBeacon(1)));
@@ -80,7 +80,7 @@ TEST_F(InstalledProgram, WithoutSettingsStartsWithTheDefaultsAndWritesNothing)
     const auto window = start();
     EXPECT_TRUE(window->Places().installed);
     EXPECT_EQ(window->ImagePath(), home(QStringLiteral("pictures/vornak/")));
-    EXPECT_TRUE(window->findChild<QLineEdit*>(QStringLiteral("Text4"))->text().isEmpty());
+    EXPECT_TRUE(window->findChild<QLineEdit*>(QStringLiteral("statusLine"))->text().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(home(QStringLiteral("config/vornak"))));
     EXPECT_FALSE(QFileInfo::exists(home(QStringLiteral("data/vornak"))));
 }

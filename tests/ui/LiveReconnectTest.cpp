@@ -33,9 +33,9 @@ protected:
     {
         f = std::make_unique<WindowFixture>(confIni, pointLocale(), clock);
     }
-    void tick() const { f->child<QCheckBox>("Check5")->click(); }
-    QString label() const { return f->child<QLabel>("Label2")->text(); }
-    QColor lamp() const { return f->child<StateLamp>("Shape10")->FillColor(); }
+    void tick() const { f->child<QCheckBox>("liveClientBox")->click(); }
+    QString label() const { return f->child<QLabel>("connectionLabel")->text(); }
+    QColor lamp() const { return f->child<StateLamp>("connectionLight")->FillColor(); }
     const TlmStore& store() const { return f->window->State().Store; }
     bool showsWait(int seconds) const
     {
@@ -152,8 +152,8 @@ TEST_F(LiveReconnect, TheSettingsDialogTurnsItOff)
 {
     LoopbackKissServer server;
     start(server.ConfIni());
-    f->child<QAction>("MnuSettingsDialog")->trigger();
-    auto* dialog = f->child<SettingsDialog>("SettingsDialog");
+    f->child<QAction>("settingsAction")->trigger();
+    auto* dialog = f->child<SettingsDialog>("settingsDialog");
     auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("reconnectBox"));
     ASSERT_TRUE(box->isChecked());
     box->setChecked(false);

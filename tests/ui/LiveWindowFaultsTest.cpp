@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -16,6 +15,7 @@
 #include "sources/LiveReception.h"
 #include "support/EventLoop.h"
 #include "support/LoopbackKissServer.h"
+#include "support/ManualClock.h"
 #include "support/RecordingHost.h"
 #include "support/RunBeacons.h"
 #include "ui/StateLamp.h"
@@ -92,8 +92,8 @@ protected:
         ASSERT_TRUE(server.Accept());
     }
 
-    QCheckBox* tcpClient() const { return f.child<QCheckBox>("Check5"); }
-    QString connectionText() const { return f.child<QLabel>("Label2")->text(); }
+    QCheckBox* tcpClient() const { return f.child<QCheckBox>("liveClientBox"); }
+    QString connectionText() const { return f.child<QLabel>("connectionLabel")->text(); }
     const TlmStore& store() const { return f.window->State().Store; }
     int received() const { return store().RecordCount() + static_cast<int>(store().DroppedCount()); }
 
@@ -166,13 +166,12 @@ TEST_F(LiveWindowFaults, UntickingWhileFramesArriveKeepsWhatCameAndIgnoresTheRes
 
     // Once the server has seen the connection end, nothing more can be on its way.
     ASSERT_TRUE(runEventLoopUntil([&] { return server.PeerGone(); }, PATIENCE_MS));
-    EXPECT_FALSE(f.window->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
     EXPECT_TRUE(log.warnings.isEmpty()) << log.warnings.join(u'\n').toStdString();
     EXPECT_EQ(received(), kept);
     EXPECT_EQ(dailyLogBytes(), logged);
     EXPECT_EQ(Reference(kept).Differences(store()), QString());
     EXPECT_EQ(connectionText(), QStringLiteral("Closed"));
-    EXPECT_EQ(f.child<StateLamp>("Shape10")->FillColor(), QColor(192, 192, 192));
+    EXPECT_EQ(f.child<StateLamp>("connectionLight")->FillColor(), QColor(192, 192, 192));
 
     // Ticked again, the box starts afresh.
     tcpClient()->click();
@@ -207,14 +206,15 @@ TEST_F(LiveWindowFaults, ClosingTheWindowWhileFramesArriveLeavesWholeLogEntries)
 // A name with an empty label fails in the machine's own resolver, before any name server.
 TEST(LiveWindowHost, AHostThatCannotBeResolvedShowsErrorUntilUnticked)
 {
-    WindowFixture f("TCP_SERVER=vornak..ground-station\r\nTCP_PORT=8001\r\nRECONNECT=NO\r\n");
-    auto* box = f.child<QCheckBox>("Check5");
-    auto* label = f.child<QLabel>("Label2");
+    ManualClock clock;
+    WindowFixture f("TCP_SERVER=vornak..ground-station\r\nTCP_PORT=8001\r\nRECONNECT=NO\r\n", pointLocale(), clock);
+    auto* box = f.child<QCheckBox>("liveClientBox");
+    auto* label = f.child<QLabel>("connectionLabel");
     box->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return label->text() == QStringLiteral("Error"); }, 30000)) << label->text().toStdString();
-    EXPECT_EQ(f.child<StateLamp>("Shape10")->FillColor(), QColor(255, 0, 0));
-    QSignalSpy ticks(f.window->findChild<QTimer*>(QStringLiteral("Timer1")), &QTimer::timeout);
-    ASSERT_TRUE(ticks.wait(PATIENCE_MS));
+    EXPECT_EQ(f.child<StateLamp>("connectionLight")->FillColor(), QColor(255, 0, 0));
+    clock.Advance(3600 * 1000);
+    QCoreApplication::processEvents();
     EXPECT_EQ(label->text(), QStringLiteral("Error")) << "no attempt of its own to connect again";
     EXPECT_EQ(f.window->State().Store.RecordCount(), 0);
     EXPECT_TRUE(QDir(f.folder.path()).entryList({QStringLiteral("*_vornak.kss")}).isEmpty());

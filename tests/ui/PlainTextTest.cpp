@@ -55,14 +55,14 @@ TEST(PlainText, TextFromOutsideIsShownAsTyped)
     const WayIn ways[] = {
         {"a SatNOGS time field", {},
          [](WindowFixture& f) { importFile(f, QStringLiteral("x.csv"), satnogsLine(MARKUP), ImportFormat::Satnogs); },
-         "Label4", [](const WindowFixture&) { return QStringLiteral("RX Time: ") + MARKUP; }},
+         "rxTimeLabel", [](const WindowFixture&) { return QStringLiteral("RX Time: ") + MARKUP; }},
         {"a KISS text timestamp", {},
          [](WindowFixture& f) {
              const QByteArray stamp = MARKUP.toUtf8() + "     UTC";
              importFile(f, QStringLiteral("x.kss"), KissFrame("\x09" + stamp) + kissBeacon(makeBeacon()),
                         ImportFormat::Kiss);
          },
-         "Label4", [](const WindowFixture&) { return QStringLiteral("RX Time: ") + MARKUP + QStringLiteral("     UTC"); }},
+         "rxTimeLabel", [](const WindowFixture&) { return QStringLiteral("RX Time: ") + MARKUP + QStringLiteral("     UTC"); }},
         {"the address bytes of a frame", {},
          [](WindowFixture& f) {
              Beacon beacon = makeBeacon();
@@ -70,14 +70,14 @@ TEST(PlainText, TextFromOutsideIsShownAsTyped)
              setCall(beacon, 8, "<b>", 0x60);
              f.decode(beacon);
          },
-         "Label5", [](const WindowFixture&) { return QStringLiteral("<b>->x</b>"); }},
+         "frameAddressLabel", [](const WindowFixture&) { return QStringLiteral("<b>->x</b>"); }},
         {"a file name", {},
          [](WindowFixture& f) {
              importFile(f, QStringLiteral("<b>pass<i>.kss"), kissBeacon(makeBeacon()), ImportFormat::Kiss);
          },
-         "Text4", [](const WindowFixture& f) { return f.folder.filePath(QStringLiteral("<b>pass<i>.kss")); }},
+         "statusLine", [](const WindowFixture& f) { return f.folder.filePath(QStringLiteral("<b>pass<i>.kss")); }},
         {"a conf.ini value", "TCP_SERVER=<b>host</b>\r\nTCP_PORT=8001\r\n", [](WindowFixture&) {},
-         "Label2", [](const WindowFixture&) { return QStringLiteral("[<b>host</b>:8001]"); }},
+         "connectionLabel", [](const WindowFixture&) { return QStringLiteral("[<b>host</b>:8001]"); }},
     };
     for (const WayIn& way : ways) {
         SCOPED_TRACE(way.name);
@@ -90,7 +90,7 @@ TEST(PlainText, TextFromOutsideIsShownAsTyped)
 TEST(PlainText, EveryLabelOfTheWindowAndTheInfoBoxIsPlain)
 {
     WindowFixture f;
-    f.child<QAction>("MnuInfo")->trigger();
+    f.child<QAction>("infoAction")->trigger();
     QList<QLabel*> labels = f.window->findChildren<QLabel*>();
     ASSERT_GT(labels.size(), 70);
     for (const QLabel* label : labels)
@@ -131,7 +131,7 @@ TEST(PlainText, AnImageNamedInAFileIsNeverOpened)
     f.window->show();
     f.window->grab();
     QDir::setCurrent(previous);
-    EXPECT_EQ(f.child<QLabel>("Label4")->text(), QStringLiteral("RX Time: <img src=p.png>    "));
+    EXPECT_EQ(f.child<QLabel>("rxTimeLabel")->text(), QStringLiteral("RX Time: <img src=p.png>    "));
     EXPECT_FALSE(watch.Opened());
 }
 

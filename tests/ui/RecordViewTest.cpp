@@ -12,7 +12,7 @@ namespace {
 
 QString box(const WindowFixture& f, int field)
 {
-    return f.child<QLineEdit>(QStringLiteral("Text1_%1").arg(field))->text();
+    return f.child<QLineEdit>(QStringLiteral("fieldValue%1").arg(field))->text();
 }
 
 TEST(RecordView, ShowsEachFieldByItsDisplayClass)
@@ -31,8 +31,8 @@ TEST(RecordView, ShowsEachFieldByItsDisplayClass)
     EXPECT_EQ(box(f, 8), QStringLiteral("OFF"));
     EXPECT_EQ(box(f, 66), QStringLiteral("ERROR"));
     EXPECT_EQ(box(f, 65), QStringLiteral("NO"));
-    EXPECT_EQ(f.child<QLabel>("Label3")->text(), QStringLiteral("OBC Time: 2022-07-08 19:03:44"));
-    EXPECT_EQ(f.child<QLabel>("Label4")->text(), QStringLiteral("RX Time: 2022-01-26 19:39:39.123 UTC"));
+    EXPECT_EQ(f.child<QLabel>("obcTimeLabel")->text(), QStringLiteral("OBC Time: 2022-07-08 19:03:44"));
+    EXPECT_EQ(f.child<QLabel>("rxTimeLabel")->text(), QStringLiteral("RX Time: 2022-01-26 19:39:39.123 UTC"));
 }
 
 TEST(RecordView, MeasurementsUseTheUsersDecimalSeparator)
@@ -65,12 +65,12 @@ TEST(RecordView, PositionsWithoutADecodedRecordChangeNothing)
     f.window->View().ShowRecord(0);
     f.window->View().ShowRecord(32767);
     EXPECT_TRUE(box(f, 1).isEmpty());
-    EXPECT_TRUE(f.child<QLabel>("Label3")->text().isEmpty());
+    EXPECT_TRUE(f.child<QLabel>("obcTimeLabel")->text().isEmpty());
 
-    RecordScrollBar* scroll = f.child<RecordScrollBar>("HScroll1");
+    RecordScrollBar* scroll = f.child<RecordScrollBar>("recordScrollBar");
     scroll->setValue(40);
-    EXPECT_EQ(f.child<QLineEdit>("Text2")->text(), QStringLiteral("#40 / 32767"));
-    EXPECT_TRUE(f.child<QLabel>("Label4")->text().isEmpty());
+    EXPECT_EQ(f.child<QLineEdit>("positionBox")->text(), QStringLiteral("#40 / 32767"));
+    EXPECT_TRUE(f.child<QLabel>("rxTimeLabel")->text().isEmpty());
 }
 
 TEST(RecordView, ScrollingShowsTheRecordAtThePosition)
@@ -78,11 +78,11 @@ TEST(RecordView, ScrollingShowsTheRecordAtThePosition)
     WindowFixture f;
     for (int i = 1; i <= 40; ++i)
         f.decode(makeBeacon({{37, static_cast<std::uint8_t>(i)}}), QStringLiteral("rx %1").arg(i));
-    RecordScrollBar* scroll = f.child<RecordScrollBar>("HScroll1");
+    RecordScrollBar* scroll = f.child<RecordScrollBar>("recordScrollBar");
     scroll->setValue(5);
     scroll->setValue(6);
-    EXPECT_EQ(f.child<QLineEdit>("Text2")->text(), QStringLiteral("#6 / 40"));
-    EXPECT_EQ(f.child<QLabel>("Label4")->text(), QStringLiteral("RX Time: rx 6"));
+    EXPECT_EQ(f.child<QLineEdit>("positionBox")->text(), QStringLiteral("#6 / 40"));
+    EXPECT_EQ(f.child<QLabel>("rxTimeLabel")->text(), QStringLiteral("RX Time: rx 6"));
 }
 
 // A slot the store still holds texts in, but no longer counts, is not shown.
@@ -96,7 +96,7 @@ TEST(RecordView, ARecordBeyondTheStoredOnesShowsNothing)
     f.window->View().Clear();
     f.window->View().ShowRecord(1);
     EXPECT_EQ(box(f, 0), QString());
-    EXPECT_EQ(f.child<QLabel>("Label4")->text(), QString());
+    EXPECT_EQ(f.child<QLabel>("rxTimeLabel")->text(), QString());
 }
 
 } // namespace

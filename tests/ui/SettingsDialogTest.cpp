@@ -23,8 +23,8 @@ class SettingsDialogTest : public ::testing::Test {
 protected:
     SettingsDialog* open()
     {
-        f.child<QAction>("MnuSettingsDialog")->trigger();
-        return f.child<SettingsDialog>("SettingsDialog");
+        f.child<QAction>("settingsAction")->trigger();
+        return f.child<SettingsDialog>("settingsDialog");
     }
 
     static QLineEdit* field(SettingsDialog* dialog, const char* name) { return dialog->findChild<QLineEdit*>(QLatin1String(name)); }
@@ -41,7 +41,7 @@ protected:
 TEST_F(SettingsDialogTest, SitsInTheFileMenuJustBeforeExit)
 {
     QStringList items;
-    for (const QAction* action : f.child<QMenu>("MnuFile")->actions())
+    for (const QAction* action : f.child<QMenu>("fileMenu")->actions())
         items << action->text();
     EXPECT_EQ(items, (QStringList{"Open KISS File", "Open SatNOGS CSV", "Settings...", "Exit"}));
 }
@@ -62,8 +62,8 @@ TEST_F(SettingsDialogTest, OkWritesTheFourKeysAndTheyApplyAtOnce)
 
     EXPECT_EQ(confIni(), "# my station\r\nSTATION=Home QTH\r\nTCP_SERVER=sat.example.org\r\nTCP_PORT=8100\r\n"
                          "IMAGE_PATH=/srv/pictures/\r\nSCREENSHOT=NO\r\n");
-    EXPECT_EQ(f.child<QLabel>("Label2")->text(), QStringLiteral("[sat.example.org:8100]"));
-    EXPECT_FALSE(f.child<QPushButton>("Command1")->isVisibleTo(f.window.get()));
+    EXPECT_EQ(f.child<QLabel>("connectionLabel")->text(), QStringLiteral("[sat.example.org:8100]"));
+    EXPECT_FALSE(f.child<QPushButton>("snapshotButton")->isVisibleTo(f.window.get()));
     EXPECT_EQ(f.window->Client().RemoteHost(), QStringLiteral("sat.example.org"));
     EXPECT_EQ(f.window->Client().RemotePort(), 8100);
     EXPECT_EQ(f.window->ImagePath(), QStringLiteral("/srv/pictures/"));
@@ -109,7 +109,7 @@ TEST_F(SettingsDialogTest, AnEmptyPortWithoutAServerKeepsThePortLines)
     EXPECT_FALSE(dialog->isVisible()) << problem(dialog).toStdString();
     EXPECT_TRUE(confIni().contains("\r\nTCP_SERVER=\r\nTCP_PORT=8001\r\n")) << confIni().toStdString();
     EXPECT_EQ(f.status(), QString());
-    EXPECT_EQ(f.child<QLabel>("Label2")->text(), QStringLiteral("[:8001]"));
+    EXPECT_EQ(f.child<QLabel>("connectionLabel")->text(), QStringLiteral("[:8001]"));
 }
 
 // Pasted text with a line break would become lines of its own in conf.ini, setting other

@@ -32,14 +32,14 @@ protected:
     void receive(int n)
     {
         if (n == 1) {
-            f->child<QCheckBox>("Check5")->click();
+            f->child<QCheckBox>("liveClientBox")->click();
             ASSERT_TRUE(kiss.Accept());
         }
         kiss.Send(kissBeacon(runBeacon(n)));
         ASSERT_TRUE(runEventLoopUntil([&] { return f->window->State().Store.RecordCount() == n; }, PATIENCE_MS));
     }
 
-    QLabel* shareState() const { return f->child<QLabel>("ShareState"); }
+    QLabel* shareState() const { return f->child<QLabel>("shareStateLabel"); }
 
     LoopbackKissServer kiss;
     StandInSidsServer sids;
@@ -77,7 +77,7 @@ TEST_F(SharingWindow, SharingOffSendsNothing)
 TEST_F(SharingWindow, SharingWithoutItsSettingsDoesNotStartAndSaysWhichIsMissing)
 {
     start("SHARE=YES\nLATITUDE=52.5\nLONGITUDE=13.4\nNORAD_ID=99999\n");
-    EXPECT_EQ(f->child<QLineEdit>("Text4")->text(), QStringLiteral("Sharing does not start: CALLSIGN is missing"));
+    EXPECT_EQ(f->child<QLineEdit>("statusLine")->text(), QStringLiteral("Sharing does not start: CALLSIGN is missing"));
     EXPECT_FALSE(shareState()->isVisibleTo(f->window.get()));
     receive(1);
     EXPECT_TRUE(sids.requests.empty());
@@ -100,8 +100,8 @@ TEST_F(SharingWindow, APlainHttpAddressIsNamedAsSharingStarts)
 TEST_F(SharingWindow, TheDialogTurnsSharingOn)
 {
     start(station().replace("CALLSIGN=DL1ABC/P\n", ""));
-    f->child<QAction>("MnuSettingsDialog")->trigger();
-    auto* dialog = f->child<SettingsDialog>("SettingsDialog");
+    f->child<QAction>("settingsAction")->trigger();
+    auto* dialog = f->child<SettingsDialog>("settingsDialog");
     dialog->findChild<QCheckBox*>(QStringLiteral("shareBox"))->setChecked(true);
     QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
     ok->click();

@@ -51,7 +51,7 @@ public:
         return times;
     }
 
-    QString status() const { return child<QLineEdit>(QStringLiteral("Text4"))->text(); }
+    QString status() const { return child<QLineEdit>(QStringLiteral("statusLine"))->text(); }
 
     // Decodes a beacon into the window's store with the window listening, as a source would.
     void decode(const Beacon& beacon, const QString& rxTime = {})

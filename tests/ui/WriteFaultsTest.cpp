@@ -29,7 +29,7 @@ protected:
         ASSERT_EQ(f.window->State().Store.RecordCount(), 2);
     }
 
-    QString status() const { return f.child<QLineEdit>("Text4")->text(); }
+    QString status() const { return f.child<QLineEdit>("statusLine")->text(); }
     QStringList folderEntries() const { return QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name); }
 
     WindowFixture f;
@@ -79,8 +79,8 @@ TEST_F(WriteFaults, AnExportThatCannotBeWrittenSaysWhyAndLeavesTheTargetAsItWas)
         const char* extension;
         void (ExportCommands::*write)();
     } exports[] = {
-        {".csv", &ExportCommands::WriteCSVFile},
-        {".tlm", &ExportCommands::WriteTLMFile},
+        {".csv", &ExportCommands::WriteCsvTable},
+        {".tlm", &ExportCommands::WriteTlmReport},
     };
     for (const ExportFault& fault : faults) {
         for (const auto& e : exports) {
@@ -115,8 +115,8 @@ TEST_F(WriteFaults, ASnapshotOnAFullDiskSaysWhyAndShowsTheButtonsAgain)
     EXPECT_TRUE(saysWhyNot(status(), QStringLiteral("could not save"), f.folder.filePath(QStringLiteral("pass.png"))))
         << status().toStdString();
     EXPECT_EQ(folderEntries(), QStringList{"pass.kss"});
-    EXPECT_TRUE(f.child<QPushButton>("Command1")->isVisible());
-    EXPECT_TRUE(f.child<QCheckBox>("Check1")->isVisible());
+    EXPECT_TRUE(f.child<QPushButton>("snapshotButton")->isVisible());
+    EXPECT_TRUE(f.child<QCheckBox>("barsBox")->isVisible());
 
     // With room again the same button works.
     f.window->Exports().SaveSnapshot();
