@@ -21,6 +21,7 @@ HttpExchange::HttpExchange(QNetworkAccessManager& network, QNetworkRequest reque
     connect(reply_, &QNetworkReply::finished, this, &HttpExchange::finish);
     timeout_ = clock.MakeTimer([this] {
         timedOut_ = true;
+        outcome_.cut = true;
         reply_->abort();
     });
     timeout_->Start(limits_.timeoutMs);
@@ -45,6 +46,7 @@ void HttpExchange::readBody()
         outcome_.body.append(block, keep);
         read_ += length;
         if (read_ > limits_.limit) {
+            outcome_.cut = true;
             reply_->abort();
             return;
         }

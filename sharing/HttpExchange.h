@@ -21,13 +21,18 @@ struct HttpOutcome {
     QByteArray body;         // the start of the reply, as much as was asked to be kept
     QByteArray location;     // the Location header of a redirect
     QByteArray retryAfter;   // the Retry-After header
+    // The reply was given up before its end (past the limit or the time): the connection
+    // it came on still carries the rest, and must not serve another request.
+    bool cut = false;
 };
 
 // One HTTP request with the limits a program that talks to servers it does not control
 // needs: no redirect is followed (a 3xx is an answer like any other), the reply is read as
 // it arrives and given up once it grows past `limit` bytes (its status still counts), and
 // an answer whose status has not come within `timeoutMs` is no answer. Once the status has
-// come, the time left only bounds how long the rest of the reply may take.
+// come, the time left only bounds how long the rest of the reply may take. Qt would read the
+// rest of a reply given up, to use its connection again: the owner of an outcome that was
+// cut drops its network manager, and its connections with it.
 class HttpExchange : public QObject {
     Q_OBJECT
 public:

@@ -18,7 +18,7 @@ constexpr qsizetype LOCATION_SHOWN = 300;
 
 SidsSharer::SidsSharer(SidsStation station, ShareQueue& queue, Clock& clock, QObject* parent)
     : QObject(parent), station_(std::move(station)), queue_(queue), clock_(clock),
-      retry_(clock.MakeTimer([this] { sendOldest(); })),
+      network_(std::make_unique<QNetworkAccessManager>()), retry_(clock.MakeTimer([this] { sendOldest(); })),
       rewrite_(clock.MakeTimer([this] {
           queue_.Flush();
           rewriteMs_ = std::min(2 * rewriteMs_, LONGEST_REWRITE_MS);
@@ -88,7 +88,7 @@ void SidsSharer::sendOldest()
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("vornak/" VORNAK_VERSION));
     inFlightAfterRemovals_ = queue_.Removed();
-    inFlight_ = new HttpExchange(network_, request, fields, {REPLY_TIMEOUT_MS, REPLY_LIMIT, REPLY_KEPT}, clock_,
+    inFlight_ = new HttpExchange(*network_, request, fields, {REPLY_TIMEOUT_MS, REPLY_LIMIT, REPLY_KEPT}, clock_,
                                  [this](const HttpOutcome& outcome) { answered(outcome); });
     inFlight_->setParent(this);
 }
@@ -97,6 +97,10 @@ void SidsSharer::answered(const HttpOutcome& outcome)
 {
     inFlight_->deleteLater();
     inFlight_ = nullptr;
+    if (outcome.cut) {
+        network_.release()->deleteLater();
+        network_ = std::make_unique<QNetworkAccessManager>();
+    }
     const int status = outcome.status;
     if (status >= 200 && status <= 299)
         return acknowledged();

@@ -71,7 +71,7 @@ private:
     SidsStation station_;
     ShareQueue& queue_;
     Clock& clock_;
-    QNetworkAccessManager network_;
+    std::unique_ptr<QNetworkAccessManager> network_;
     HttpExchange* inFlight_ = nullptr;
     qint64 inFlightAfterRemovals_ = 0;  // the queue's Removed() when the frame in flight was sent
     std::unique_ptr<ClockTimer> retry_;

@@ -267,6 +267,7 @@ TEST_F(SidsSharerTest, AReplyThatNeverEndsIsCutAndItsStatusCounts)
     sharer->Submit(frame(2), receivedAt(2));
     ASSERT_TRUE(runEventLoopUntil([&] { return sharer->IsWaitingToRetry(); }, PATIENCE_MS));
     EXPECT_TRUE(sharer->StateText().startsWith(QStringLiteral("not shared: the server answered 500")));
+    EXPECT_LT(server.endlessBytes, 64 * 1024 * 1024) << "the rest of a reply given up is not read";
 }
 
 // The disk fills while the server acknowledges: every frame is still sent once, the counts
