@@ -11,8 +11,6 @@ namespace {
 
 // The bars of one row take half of its width, as Qt Charts' bars do.
 constexpr qreal BAR_WIDTH = 0.5;
-// Ticks below the plot area are this long, as Qt Charts draws its own.
-constexpr qreal TICK_LENGTH = 4;
 
 } // namespace
 
@@ -59,23 +57,25 @@ void DrawRowAxis(QPainter& painter, const PlotMapping& mapping, const QList<int>
     // Upright digits need their cap height across.
     const qreal across = metrics.capHeight() + 2;
     const qreal bottom = mapping.plot.bottom();
+    // The baseline that centres the upright text on its tick.
+    const qreal middle = (metrics.ascent() - metrics.descent()) / 2;
     painter.save();
     painter.setFont(font);
     painter.setPen(colour);
     qreal lastLabelX = -std::numeric_limits<qreal>::max();
     for (const int row : rows) {
         const qreal x = mapping.At(row, 0).x();
-        painter.drawLine(QLineF(x, bottom, x, bottom + TICK_LENGTH));
+        painter.drawLine(QLineF(x, bottom, x, bottom + ROW_TICK_LENGTH));
         if (x - lastLabelX < across)
             continue;
         lastLabelX = x;
         const QString& text = labels[row];
-        const qreal length = metrics.horizontalAdvance(text);
         painter.save();
-        painter.translate(x, bottom + TICK_LENGTH + 1);
+        painter.translate(x, bottom + ROW_LABEL_OFFSET);
         painter.rotate(-90);
-        painter.drawText(QRectF(-length, -metrics.height() / 2, length, metrics.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, text);
+        // Drawn at a point: a rectangle as wide as the text's advance would clip glyphs
+        // whose ink stands out of it.
+        painter.drawText(QPointF(-metrics.horizontalAdvance(text), middle), text);
         painter.restore();
     }
     painter.restore();

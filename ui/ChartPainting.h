@@ -35,7 +35,12 @@ struct BarsToDraw {
 // leaves them out.
 void DrawBars(QPainter& painter, const PlotMapping& mapping, const QList<BarsToDraw>& series, int first, int last);
 
-// Ticks below the plot at `rows`, and their labels upright in the room below them; where
-// labels stand closer than the digits are wide, some are left out.
+// Ticks below the plot area are this long, as Qt Charts draws its own; a row's label
+// starts below its tick.
+constexpr qreal ROW_TICK_LENGTH = 4;
+constexpr qreal ROW_LABEL_OFFSET = ROW_TICK_LENGTH + 1;
+
+// Ticks below the plot at `rows`, and their labels upright in the room below them, each
+// ending at its tick; where labels stand closer than the digits are wide, some are left out.
 void DrawRowAxis(QPainter& painter, const PlotMapping& mapping, const QList<int>& rows,
                  const QStringList& labels, const QFont& font, const QColor& colour);

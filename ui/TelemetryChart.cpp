@@ -8,7 +8,6 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLegend>
@@ -29,8 +28,9 @@ constexpr qreal BAR_PEN_WIDTH = 1.0;
 // outlines; Qt Charts' own lines are 2 pixels wide.
 constexpr qreal LINE_PEN_WIDTH = 3.0;
 
-// The widest row label, a time of day.
-const QString WIDEST_LABEL = QStringLiteral("00:00:00");
+// Row labels are times of day: the row axis keeps room for one, whatever the labels on
+// show, so that charts of times keep their plot size.
+const QString TIME_OF_DAY = QStringLiteral("00:00:00");
 
 // One notch of the wheel, or one key press, shows this share of the rows.
 constexpr double ZOOM_IN_STEP = 0.8;
@@ -84,13 +84,15 @@ TelemetryChart::TelemetryChart(QWidget* parent)
     chart_->legend()->setAlignment(Qt::AlignBottom);
     // Qt Charts shortens axis labels to "..." once they stand closer than their width, and
     // laying them out is slow: the row axis has just its two ends, and drawForeground draws
-    // the row ticks and labels, upright, in room that an empty axis title keeps for them.
+    // the row ticks and labels, upright, in room kept for them above the legend's entries
+    // (Qt Charts gives an axis title only part of a small chart's height).
     rowAxis_->setTickCount(2);
     rowAxis_->setLabelsVisible(false);
     rowAxis_->setGridLineVisible(false);
-    keepRoomForRowLabels();
     chart_->addAxis(rowAxis_, Qt::AlignBottom);
     chart_->addAxis(valueAxis_, Qt::AlignLeft);
+    chart_->legend()->getContentsMargins(nullptr, &legendTopMargin_, nullptr, nullptr);
+    keepRoomForRowLabels();
     themeColours_ = themeColours(*chart_);
     showData();
 }
@@ -98,6 +100,7 @@ TelemetryChart::TelemetryChart(QWidget* parent)
 void TelemetryChart::ShowRows(const QStringList& rowLabels, const QList<ChartSeries>& series)
 {
     rowLabels_ = rowLabels;
+    keepRoomForRowLabels();
     series_ = series;
     window_.SetTotal(RowCount());
     showData();
@@ -241,14 +244,20 @@ qreal TelemetryChart::PenWidth() const
     return lines_.isEmpty() ? LINE_PEN_WIDTH : lines_.constFirst()->pen().widthF();
 }
 
+// The legend's entries stand below the deepest row label.
 void TelemetryChart::keepRoomForRowLabels()
 {
-    const QFontMetricsF metrics(valueAxis_->labelsFont());
-    QFont room = rowAxis_->titleFont();
-    room.setPixelSize(qCeil(metrics.horizontalAdvance(WIDEST_LABEL)));
-    rowAxis_->setTitleFont(room);
-    rowAxis_->setTitleBrush(Qt::transparent);
-    rowAxis_->setTitleText(QStringLiteral(" "));
+    const QFont font = valueAxis_->labelsFont();
+    const qreal depth = std::max(labelRoom_.Depth(font, {TIME_OF_DAY}), labelRoom_.Depth(font, rowLabels_));
+    QLegend* legend = chart_->legend();
+    qreal left = 0;
+    qreal top = 0;
+    qreal right = 0;
+    qreal bottom = 0;
+    legend->getContentsMargins(&left, &top, &right, &bottom);
+    const qreal room = legendTopMargin_ + qCeil(depth);
+    if (top != room)
+        legend->setContentsMargins(left, room, right, bottom);
 }
 
 QList<int> TelemetryChart::labelledRows() const

@@ -13,6 +13,7 @@
 
 #include "ui/ChartPainting.h"
 #include "ui/ChartScale.h"
+#include "ui/RowLabelRoom.h"
 #include "ui/RowWindow.h"
 
 class QAbstractSeries;
@@ -115,6 +116,9 @@ private:
 
     ChartKind kind_ = ChartKind::Bars;
     QStringList rowLabels_;
+    RowLabelRoom labelRoom_;
+    // The legend's own margin above its entries, below the row labels' room.
+    qreal legendTopMargin_ = 0;
     QList<ChartSeries> series_;
     RowWindow window_;
     int labelStep_ = 0;

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QLegend>
 #include <QLineSeries>
+#include <QScopeGuard>
 #include <QTime>
+#include <QtMath>
 
 #include "ui/TelemetryChart.h"
 
@@ -266,7 +268,8 @@ TEST(TelemetryChart, ShowingRowsAgainDrawsTheNewValues)
     EXPECT_EQ(picture.pixelColor(shown.pixelOf({11, 4})), own);
 }
 
-TEST(TelemetryChart, RowLabelsAreDrawnBetweenThePlotAndTheLegend)
+// A chart of times keeps its plot size whatever the times; the labels stand below it.
+TEST(TelemetryChart, RowLabelsAreDrawnBelowThePlot)
 {
     const QList<ChartSeries> series = {{QStringLiteral("Battery Volt"), constant(1000, 7), {}}};
     ShownChart labelled;
@@ -274,20 +277,68 @@ TEST(TelemetryChart, RowLabelsAreDrawnBetweenThePlotAndTheLegend)
     ShownChart unlabelled;
     unlabelled.chart.ShowRows(QStringList(1000, QString()), series);
 
-    const QImage withLabels = labelled.picture();
-    const QImage withoutLabels = unlabelled.picture();
-    const QChart* chart = labelled.chart.chart();
-    const QRectF plot = chart->plotArea();
+    const QRectF plot = labelled.chart.chart()->plotArea();
     EXPECT_EQ(unlabelled.chart.chart()->plotArea(), plot);
-    const qreal labelLength = QFontMetricsF(chart->axes(Qt::Vertical).constFirst()->labelsFont())
+    const qreal labelLength = QFontMetricsF(labelled.chart.chart()->axes(Qt::Vertical).constFirst()->labelsFont())
                                   .horizontalAdvance(QStringLiteral("08:00:00"));
-    EXPECT_GE(chart->legend()->geometry().top() - plot.bottom(), labelLength);
+    const QRect band = labelled.inPicture(QRectF(plot.left(), plot.bottom() + 6, plot.width(), labelLength - 6));
+    EXPECT_NE(labelled.picture().copy(band), unlabelled.picture().copy(band));
+}
 
-    const QRect band = labelled.inPicture(
-        QRectF(plot.left(), plot.bottom() + 6, plot.width(), labelLength - 6));
-    EXPECT_NE(withLabels.copy(band), withoutLabels.copy(band));
-    const QRect legend = labelled.inPicture(chart->legend()->geometry());
-    EXPECT_EQ(withLabels.copy(legend), withoutLabels.copy(legend));
+// A row label is drawn whole, upright below its tick, above the legend's entries and
+// inside the chart: in a larger font and when it is wider than a time of day too.
+TEST(TelemetryChart, RowLabelsGetTheRoomTheyNeed)
+{
+    const QFont usual = QApplication::font();
+    QFont large = usual;
+    large.setPointSizeF(14);
+    const struct {
+        const char* name;
+        QFont font;
+        QString label;
+    } cases[] = {
+        {"a time of day", usual, QStringLiteral("19:50:01")},
+        {"a larger font", large, QStringLiteral("19:50:01")},
+        {"a label wider than a time of day", usual, QStringLiteral("WWMMWWMM")},
+        {"a character beyond 16 bits", usual, QStringLiteral("19:50 \U0001F6F0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setFont(c.font);
+        const auto usualFontAgain = qScopeGuard([&usual] { QApplication::setFont(usual); });
+        ShownChart shown;
+        shown.chart.ShowRows({c.label, QString(), QString()}, {{QStringLiteral("Battery Volt"), constant(3, 7), {}}});
+        const QImage picture = shown.picture();
+        const QFontMetricsF metrics(shown.chart.chart()->axes(Qt::Vertical).constFirst()->labelsFont());
+        const QPoint tick = shown.pixelOf({0, 0});
+        const int plotRight = shown.pixelOf({2.5, 0}).x();
+
+        // Ink is where a row differs from the background at its height in a column that
+        // holds none: one beside the label, left of the legend's entries.
+        const int halfWidth = qCeil(metrics.height() / 2);
+        const int beside = tick.x() + 3 * halfWidth;
+        const auto inked = [&](int y, int fromX, int toX) {
+            for (int x = fromX; x <= toX; ++x) {
+                if (picture.pixel(x, y) != picture.pixel(beside, y))
+                    return true;
+            }
+            return false;
+        };
+        int labelEnd = tick.y();
+        for (int y = tick.y() + 1; y < picture.height(); ++y) {
+            if (inked(y, tick.x() - halfWidth, tick.x() + halfWidth))
+                labelEnd = y;
+        }
+        // Below the ticks, the first ink to the right of the label is the legend's.
+        int legendTop = tick.y() + halfWidth;
+        while (legendTop < picture.height() && !inked(legendTop, beside + 1, plotRight))
+            ++legendTop;
+
+        EXPECT_GE(labelEnd - tick.y(), metrics.boundingRect(c.label).width()) << "the label is whole";
+        EXPECT_LT(labelEnd, legendTop) << "above the legend's entries";
+        EXPECT_LT(legendTop, picture.height()) << "the legend is drawn";
+        EXPECT_LT(labelEnd, picture.height() - 1) << "inside the chart";
+    }
 }
 
 } // namespace
