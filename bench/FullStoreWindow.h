@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "core/BeaconDecoder.h"
+#include "ui/LiveSession.h"
 #include "ui/MainWindow.h"
 #include "SyntheticBeacons.h"
 
@@ -16,12 +16,11 @@ struct FullStoreWindow {
 
     FullStoreWindow()
     {
-        Telemetry& telemetry = window.State();
         for (int n = 0; n < TlmStore::MAX_RECORDS; ++n) {
-            telemetry.RxTimeText = SyntheticClockText(n) + QStringLiteral(".123 UTC");
-            for (int i = 1; i <= 58; ++i)
-                telemetry.FrameBytes.Store(i, static_cast<std::uint8_t>((n * 7 + i * 13) % 256));
-            DecodeBeacon(telemetry, &window);
+            QByteArray frame(BeaconFormat::FRAME_LENGTH, Qt::Uninitialized);
+            for (int i = 1; i <= BeaconFormat::FRAME_LENGTH; ++i)
+                frame[i - 1] = static_cast<char>((n * 7 + i * 13) % 256);
+            window.Live().Pipeline().Frame(frame, Reception(SyntheticClockText(n) + QStringLiteral(".123 UTC")));
         }
         window.show();
         QCoreApplication::processEvents();

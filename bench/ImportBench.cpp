@@ -2,14 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
 #include <QTemporaryDir>
 
-#include "core/Telemetry.h"
+#include "core/RecordPipeline.h"
+#include "core/TlmStore.h"
 #include "sources/KissFileImport.h"
 #include "sources/KissFormat.h"
-#include "sources/LiveReception.h"
-#include "sources/QuietHost.h"
+#include "support/EventLoop.h"
 #include "ui/FieldSelection.h"
+#include "ui/LiveSession.h"
 #include "ui/MainWindow.h"
 #include "SyntheticBeacons.h"
 
@@ -26,10 +30,12 @@ void BM_KissReaderLargeFile(benchmark::State& state)
     QByteArray log;
     for (int n = 0; log.size() < 32 * 1024 * 1024; ++n)
         log += kissEntry(n);
-    Telemetry telemetry(LocaleText::FromLocale(QLocale::c()));
-    QuietHost host;
+    const LocaleText locale = LocaleText::FromLocale(QLocale::c());
+    TlmStore store;
+    RecordPipeline pipeline;
+    pipeline.AddSink(store);
     for (auto _ : state)
-        ImportKissBytes(log, telemetry, host);
+        ImportKissBytes(log, pipeline, locale);
     state.SetBytesProcessed(state.iterations() * log.size());
 }
 BENCHMARK(BM_KissReaderLargeFile)->Unit(benchmark::kMillisecond);
@@ -39,21 +45,35 @@ MainWindow::FileChooser choosing(const QStringList& files)
     return [files](ImportFormat) { return std::optional<QStringList>(files); };
 }
 
-void BM_SatnogsImportInWindow(benchmark::State& state)
+// An import from the menu to its records on show: the import runs on its own thread, and
+// the window's event loop turns until it has finished.
+void importInWindow(MainWindow& window, ImportFormat format)
 {
-    QTemporaryDir folder;
+    window.RunImportBatch(format);
+    runEventLoopUntil([&window] { return !window.IsImporting(); }, 600000);
+}
+
+// A SatNOGS export of `lines` lines in `folder`; its path.
+QString writeSatnogsExport(const QTemporaryDir& folder, int lines)
+{
     QByteArray csv;
-    for (int n = 0; n < 100000; ++n)
+    for (int n = 0; n < lines; ++n)
         csv += SyntheticSatnogsLine(n);
     const QString path = folder.filePath(QStringLiteral("export.csv"));
     WriteBenchFile(path, csv);
+    return path;
+}
 
+void BM_SatnogsImportInWindow(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString path = writeSatnogsExport(folder, 100000);
     MainWindow window(folder.path(), LocaleText::FromLocale(QLocale::c()));
     window.show();
     window.SetFileChooser(choosing({path}));
     for (auto _ : state)
-        window.RunImportBatch(ImportFormat::Satnogs);
-    state.SetBytesProcessed(state.iterations() * csv.size());
+        importInWindow(window, ImportFormat::Satnogs);
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 BENCHMARK(BM_SatnogsImportInWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -74,8 +94,8 @@ void BM_YearOfDailyLogsInWindow(benchmark::State& state)
     window.show();
     window.SetFileChooser(choosing(files));
     for (auto _ : state)
-        window.RunImportBatch(ImportFormat::Kiss);
-    state.counters["records"] = window.State().Store.RecordCount();
+        importInWindow(window, ImportFormat::Kiss);
+    state.counters["records"] = window.Store().RecordCount();
 }
 BENCHMARK(BM_YearOfDailyLogsInWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -84,24 +104,45 @@ void BM_LiveFrameWithFullStore(benchmark::State& state)
     QTemporaryDir folder;
     MainWindow window(folder.path(), LocaleText::FromLocale(QLocale::c()));
     window.show();
-    Telemetry& telemetry = window.State();
-    for (int n = 0; n < TlmStore::MAX_RECORDS; ++n) {
-        const QByteArray frame = SyntheticPassBeacon(n);
-        for (int i = 0; i < 58; ++i)
-            telemetry.FrameBytes.Store(i + 1, static_cast<std::uint8_t>(frame[i]));
-        DecodeBeacon(telemetry, &window);
-    }
+    for (int n = 0; n < TlmStore::MAX_RECORDS; ++n)
+        window.Live().Pipeline().Frame(SyntheticPassBeacon(n));
     window.Selection().SelectField(1);
     QCoreApplication::processEvents();
 
     int n = 0;
     for (auto _ : state) {
         const QByteArray raw = QByteArray(1, '\0') + SyntheticPassBeacon(n++);
-        window.Live().HandleFrame(raw);
-        window.Selection().SelectField(telemetry.SelectedField);
+        window.Live().Live().HandleFrame(raw);
+        window.Selection().SelectField(window.Selection().SelectedField());
         QCoreApplication::processEvents();
     }
 }
 BENCHMARK(BM_LiveFrameWithFullStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A SatNOGS export of 1,000,000 lines imported in the window while a timer asks for a turn
+// of the event loop every 10 ms: the largest gap between two ticks is how long the window
+// could not answer a click or repaint.
+void BM_EventLoopDuringLargeImport(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString path = writeSatnogsExport(folder, 1000000);
+    MainWindow window(folder.path(), LocaleText::FromLocale(QLocale::c()));
+    window.show();
+    window.SetFileChooser(choosing({path}));
+    QElapsedTimer sinceTick;
+    qint64 largestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        largestGap = std::max(largestGap, sinceTick.restart());
+    });
+    ticks.start(10);
+    for (auto _ : state) {
+        sinceTick.start();
+        importInWindow(window, ImportFormat::Satnogs);
+    }
+    state.counters["largest_gap_ms"] = static_cast<double>(largestGap);
+    state.counters["records"] = window.Store().RecordCount() + static_cast<double>(window.Store().DroppedCount());
+}
+BENCHMARK(BM_EventLoopDuringLargeImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

@@ -52,7 +52,7 @@ int main(int argc, char* argv[])
     clock.start();
     window.findChild<QCheckBox*>(QStringLiteral("liveClientBox"))->click();
 
-    const TlmStore& store = window.State().Store;
+    const TlmStore& store = window.Store();
     long rssAtTenth = -1;
     const auto decoded = [&] { return store.RecordCount() + store.DroppedCount(); };
     while (decoded() < frames && clock.elapsed() < 600000) {
@@ -80,7 +80,7 @@ int main(int argc, char* argv[])
     for (int i = 1; i <= TlmStore::MAX_RECORDS; ++i) {
         const int n = frames - TlmStore::MAX_RECORDS + i - 1;
         const QString expected = QString::number((n * 7 + 35 * 13) % 256);  // field 0: beacon byte 36
-        if (store.Record(i).Values[0] != expected)
+        if (window.Texts().Text(0, store.Record(i)) != expected)
             return soakFailed("the store does not hold the newest records in order");
     }
     if (!dropReported)

@@ -37,14 +37,14 @@ const char DECODE_USAGE[] =
 
 namespace {
 
-std::optional<InputFormat> formatNamed(const QString& name)
+std::optional<ImportFormat> formatNamed(const QString& name)
 {
     if (name == QLatin1String("auto"))
-        return InputFormat::Auto;
+        return ImportFormat::ByName;
     if (name == QLatin1String("kiss"))
-        return InputFormat::Kiss;
+        return ImportFormat::Kiss;
     if (name == QLatin1String("satnogs"))
-        return InputFormat::Satnogs;
+        return ImportFormat::Satnogs;
     return std::nullopt;
 }
 

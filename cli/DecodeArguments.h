@@ -3,10 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "cli/RecordStreamHost.h"
-
-// How the files named on the command line are read.
-enum class InputFormat { Auto, Kiss, Satnogs };
+#include "export/RecordWriter.h"
+#include "sources/ImportBatch.h"
 
 // The file argument that stands for standard input.
 inline const QString STANDARD_INPUT = QStringLiteral("-");
@@ -16,7 +14,7 @@ struct DecodeArguments {
     static constexpr int LONGEST_WAIT_SECONDS = 365 * 24 * 3600;
 
     Action action = Action::Files;
-    InputFormat format = InputFormat::Auto;
+    ImportFormat format = ImportFormat::ByName;  // --format auto
     RecordFormat output = RecordFormat::Csv;
     QString outputPath;      // empty: standard output
     QStringList items;       // the frames of --hex, or the files in the order given ("-": standard input)

@@ -15,20 +15,19 @@
 #include "cli/DecoderSharing.h"
 #include "cli/KissFollower.h"
 #include "cli/LostRecordReport.h"
-#include "cli/RecordStreamHost.h"
+#include "cli/RecordByRecord.h"
 #include "cli/StopSignals.h"
 #include "config/ProgramPlaces.h"
-#include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
-#include "core/Telemetry.h"
+#include "core/FieldTexts.h"
+#include "core/RecordPipeline.h"
 #include "export/OutputNames.h"
+#include "export/RecordWriter.h"
 #include "sources/ImportBatch.h"
 #include "sources/KissFileImport.h"
 #include "sources/SatnogsImport.h"
 
 namespace {
-
-constexpr int BEACON_LENGTH = 58;
 
 bool isHexText(const QString& text)
 {
@@ -36,27 +35,19 @@ bool isHexText(const QString& text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return digits.contains(c); });
 }
 
-// Stores the frame at indices 1..58, where a KISS source would put it too.
-bool storeHexFrame(Telemetry& telemetry, const QString& hex)
-{
-    if (hex.size() != 2 * BEACON_LENGTH || !isHexText(hex))
-        return false;
-    for (int k = 0; k < BEACON_LENGTH; ++k)
-        telemetry.FrameBytes.Store(k + 1, static_cast<std::uint8_t>(HexToLong(QStringView(hex).sliced(2 * k, 2))));
-    return true;
-}
-
-int decodeHexFrames(const QStringList& frames, Telemetry& telemetry, RecordStreamHost& host, QTextStream& err)
+int decodeHexFrames(const QStringList& frames, RecordPipeline& pipeline, QTextStream& err)
 {
     int status = 0;
     for (const QString& hex : frames) {
-        if (!storeHexFrame(telemetry, hex)) {
-            err << "vornak-decode: not a 58-byte frame in hexadecimal: " << hex << '\n';
+        if (hex.size() != 2 * BeaconFormat::FRAME_LENGTH || !isHexText(hex)) {
+            err << "vornak-decode: not a " << BeaconFormat::FRAME_LENGTH << "-byte frame in hexadecimal: " << hex << '\n';
             status = 1;
             continue;
         }
-        DecodeBeacon(telemetry, host.Listener());
-        host.RecordDecoded(telemetry.Store.RecordCount());
+        QByteArray frame(BeaconFormat::FRAME_LENGTH, Qt::Uninitialized);
+        for (int k = 0; k < BeaconFormat::FRAME_LENGTH; ++k)
+            frame[k] = static_cast<char>(HexToLong(QStringView(hex).sliced(2 * k, 2)));
+        pipeline.Frame(frame);
     }
     return status;
 }
@@ -71,35 +62,26 @@ qint64 readStandardInput(char* buffer, qint64 capacity)
     return length;
 }
 
-QString importStandardInput(InputFormat format, Telemetry& telemetry, RecordStreamHost& host)
+QString importStandardInput(ImportFormat format, RecordPipeline& pipeline, RecordWriter& writer, const LocaleText& locale)
 {
-    if (format == InputFormat::Satnogs)
-        return ImportSatnogsStream(readStandardInput, telemetry, host);
+    if (format == ImportFormat::Satnogs)
+        return ImportSatnogsStream(readStandardInput, pipeline);
     // What has been decoded is written out before waiting for more.
-    return ImportKissStream([&host](char* buffer, qint64 capacity) {
-        host.Flush();
+    return ImportKissStream([&writer](char* buffer, qint64 capacity) {
+        writer.Flush();
         return readStandardInput(buffer, capacity);
-    }, telemetry, host);
+    }, 0, pipeline, locale);
 }
 
-bool isSatnogsExport(InputFormat format, const QString& path)
-{
-    return format == InputFormat::Satnogs || (format == InputFormat::Auto && HasSatnogsName(path));
-}
-
-// One telemetry state for the whole run, so a file's first frames carry the reception
-// time that the file before it left.
-int decodeFiles(const DecodeArguments& arguments, Telemetry& telemetry, RecordStreamHost& host, QTextStream& err)
+// One pipeline for the whole run, so a file's first frames carry the reception time that
+// the file before it left.
+int decodeFiles(const DecodeArguments& arguments, RecordPipeline& pipeline, RecordWriter& writer, const LocaleText& locale,
+                QTextStream& err)
 {
     int status = 0;
     for (const QString& path : arguments.items) {
-        QString unreadable;
-        if (path == STANDARD_INPUT)
-            unreadable = importStandardInput(arguments.format, telemetry, host);
-        else if (isSatnogsExport(arguments.format, path))
-            unreadable = ImportSatnogsCsv(path, telemetry, host);
-        else
-            unreadable = ImportKissFile(path, telemetry, host);
+        const QString unreadable = path == STANDARD_INPUT ? importStandardInput(arguments.format, pipeline, writer, locale)
+                                                          : ImportFile(path, arguments.format, pipeline, locale);
         if (!unreadable.isEmpty()) {
             err << "vornak-decode: cannot read " << (path == STANDARD_INPUT ? QStringLiteral("standard input") : path)
                 << ": " << unreadable << '\n';
@@ -136,21 +118,23 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
         return 1;
     }
 
-    Telemetry telemetry;
-    RecordStreamHost host(telemetry, toFile ? static_cast<QIODevice&>(file) : out, parsed.output);
+    const LocaleText locale = LocaleText::System();
+    const FieldTexts texts(locale);
+    const std::unique_ptr<RecordWriter> writer = MakeRecordWriter(parsed.output, toFile ? static_cast<QIODevice&>(file) : out, texts);
+    writer->Start();
+    RecordPipeline pipeline;
+    pipeline.AddSink(*writer);
     std::unique_ptr<DecoderSharing> sharing;
     if (parsed.share) {
         sharing = DecoderSharing::Start(parsed, programPlaces(), err);
         if (!sharing->IsRunning())
             return 1;
-        host.SetRecordObserver([&] { sharing->SubmitRecorded(telemetry); });
+        pipeline.AddSink(sharing->Sharer());
     }
-    int status = parsed.action == DecodeArguments::Action::Hex
-        ? decodeHexFrames(parsed.items, telemetry, host, err)
-        : decodeFiles(parsed, telemetry, host, err);
-    if (!host.Flush() || (toFile && !file.commit())) {
-        err << "vornak-decode: cannot write " << outputName << ": "
-            << (host.WriteProblem().isEmpty() ? file.errorString() : host.WriteProblem()) << '\n';
+    int status = parsed.action == DecodeArguments::Action::Hex ? decodeHexFrames(parsed.items, pipeline, err)
+                                                               : decodeFiles(parsed, pipeline, *writer, locale, err);
+    if (const QString problem = writer->End(); !problem.isEmpty() || (toFile && !file.commit())) {
+        err << "vornak-decode: cannot write " << outputName << ": " << (problem.isEmpty() ? file.errorString() : problem) << '\n';
         return 1;
     }
     if (sharing && !sharing->WaitUntilShared(parsed.waitSeconds))
@@ -173,19 +157,23 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     }
     QIODevice& output = toFile ? static_cast<QIODevice&>(file) : out;
 
-    Telemetry telemetry;
-    LostRecordReport lost(outputName, err);
-    RecordStreamHost host(telemetry, output, parsed.output, !toFile || file.size() == 0);
-    if (!host.Flush()) {
-        err << "vornak-decode: cannot write " << outputName << ": " << host.WriteProblem() << '\n';
+    const FieldTexts texts(LocaleText::System());
+    const std::unique_ptr<RecordWriter> writer = MakeRecordWriter(parsed.output, output, texts);
+    if (!toFile || file.size() == 0)
+        writer->Start();
+    if (const QString why = writer->Flush(); !why.isEmpty()) {
+        err << "vornak-decode: cannot write " << outputName << ": " << why << '\n';
         return 1;
     }
-    host.WriteEachRecord(lost);
-    KissFollower follower(telemetry, host, parsed.host, parsed.port, parsed.dailyLogFolder, parsed.once, err);
+    LostRecordReport lost(outputName, err);
+    RecordByRecord recordByRecord(*writer, lost);
+    RecordPipeline pipeline;
+    pipeline.AddSink(recordByRecord);
     // Sharing that cannot start is told, and following goes on without it.
     const std::unique_ptr<DecoderSharing> sharing = DecoderSharing::Start(parsed, programPlaces(), err);
     if (sharing && sharing->IsRunning())
-        QObject::connect(&follower.Live(), &LiveReception::BeaconDecoded, &sharing->Sharer(), &SidsSharer::Submit);
+        pipeline.AddSink(sharing->Sharer());
+    KissFollower follower(pipeline, parsed.host, parsed.port, parsed.dailyLogFolder, parsed.once, err);
     StopSignals stop;
     int status = 0;
     QObject::connect(&stop, &StopSignals::Stopped, [] { QCoreApplication::exit(0); });

@@ -6,15 +6,7 @@
 #include "cli/DecodeArguments.h"
 #include "config/ProgramPlaces.h"
 #include "config/Settings.h"
-#include "core/Telemetry.h"
-#include "core/time/TimeBase.h"
 #include "sharing/SidsStation.h"
-
-namespace {
-
-constexpr int BEACON_LENGTH = 58;
-
-} // namespace
 
 std::unique_ptr<DecoderSharing> DecoderSharing::Start(const DecodeArguments& arguments, const ProgramPlaces& places,
                                                       QTextStream& err, Clock& clock)
@@ -54,9 +46,9 @@ DecoderSharing::DecoderSharing(std::optional<RunningSharing> running, QString no
 
 DecoderSharing::~DecoderSharing()
 {
-    if (withoutTime_ > 0)
-        err_ << "vornak-decode: " << withoutTime_ << " frames without a reception time were not shared" << Qt::endl;
     if (running_) {
+        if (const qint64 withoutTime = running_->sharer->WithoutTime(); withoutTime > 0)
+            err_ << "vornak-decode: " << withoutTime << " frames without a reception time were not shared" << Qt::endl;
         running_->queue->Flush();
         if (const qint64 unrecorded = running_->sharer->SharedButNotRecorded(); unrecorded > 0)
             err_ << "vornak-decode: " << unrecorded << " frames were shared, but the queue on the full disk could not record it: "
@@ -71,19 +63,6 @@ void DecoderSharing::report()
         err_ << "vornak-decode: " << running_->sharer->StateText() << Qt::endl;
     else
         err_ << "vornak-decode: not sharing: " << notStarted_ << Qt::endl;
-}
-
-void DecoderSharing::SubmitRecorded(const Telemetry& telemetry)
-{
-    const std::optional<QDateTime> received = ReceptionTimeUtc(telemetry.RxTimeText);
-    if (!received) {
-        ++withoutTime_;
-        return;
-    }
-    QByteArray frame(BEACON_LENGTH, Qt::Uninitialized);
-    for (int k = 0; k < BEACON_LENGTH; ++k)
-        frame[k] = static_cast<char>(telemetry.FrameBytes.GetByte(k + 1));
-    running_->sharer->Submit(frame, *received);
 }
 
 bool DecoderSharing::WaitUntilShared(qint64 seconds)

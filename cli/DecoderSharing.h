@@ -12,7 +12,6 @@
 struct DecodeArguments;
 struct ProgramPlaces;
 class QTextStream;
-class Telemetry;
 
 // Sharing for vornak-decode: the station's settings from conf.ini, the queue in the
 // program's data folder, and the state on standard error every minute and at the end.
@@ -30,9 +29,8 @@ public:
 
     // False when sharing could not start; then nothing is shared.
     bool IsRunning() const { return running_.has_value(); }
-    // The beacon just decoded from a file: its frame and the reception time the file gave;
+    // The sink that shares every record it takes, with the reception time its source gave;
     // one without a reception time that can be read is counted, not shared.
-    void SubmitRecorded(const Telemetry& telemetry);
     SidsSharer& Sharer() { return *running_->sharer; }
     // Runs the event loop until every frame is shared or `seconds` have passed; false when
     // frames are left (they stay in the queue for the next run).
@@ -47,5 +45,4 @@ private:
     QTextStream& err_;
     Clock& clock_;
     std::unique_ptr<ClockTimer> reports_;
-    qint64 withoutTime_ = 0;
 };

@@ -4,31 +4,40 @@
 
 #include <QTextStream>
 
-KissFollower::KissFollower(Telemetry& telemetry, FrameSourceHost& host, const QString& server, quint16 port,
-                           const QString& dailyLogFolder, bool once, QTextStream& err, Clock& clock)
-    : live_(telemetry, host, client_, dailyLogFolder, clock),
+#include "core/RecordPipeline.h"
+
+KissFollower::KissFollower(RecordPipeline& pipeline, const QString& server, quint16 port, const QString& dailyLogFolder,
+                           bool once, QTextStream& err, Clock& clock)
+    : pipeline_(pipeline), live_(pipeline, client_, LocaleText::System(), clock),
       server_(QStringLiteral("%1:%2").arg(server).arg(port)), once_(once), err_(err),
       retry_(clock.MakeTimer([this] { Start(); }))
 {
+    if (!dailyLogFolder.isEmpty()) {
+        captureLog_ = std::make_unique<CaptureLog>(dailyLogFolder);
+        pipeline_.AddSink(*captureLog_);
+        connect(captureLog_.get(), &CaptureLog::Failed, this, [this](const QString& message) {
+            err_ << "vornak-decode: " << message << Qt::endl;
+        });
+    }
     client_.SetServer(server, port);
     QAbstractSocket& socket = client_.Socket();
     connect(&socket, &QAbstractSocket::connected, this, &KissFollower::connected);
     connect(&socket, &QAbstractSocket::errorOccurred, this, [this] { dropped(client_.Socket().errorString()); });
     connect(&socket, &QAbstractSocket::disconnected, this, [this] { dropped(QStringLiteral("the server closed the connection")); });
-    connect(&live_, &LiveReception::DailyLogFailed, this, [this](const QString& message) {
-        err_ << "vornak-decode: " << message << Qt::endl;
-    });
 }
 
 // The connection ends as its socket goes, after the parts that hear of it.
 KissFollower::~KissFollower()
 {
     disconnect(&client_.Socket(), nullptr, this, nullptr);
+    if (captureLog_)
+        pipeline_.RemoveSink(*captureLog_);
 }
 
 void KissFollower::Start()
 {
-    live_.Start();
+    QString why;  // the server and port are checked before
+    live_.Start(why);
     waiting_ = false;  // after Start: ending the old connection is no drop
 }
 

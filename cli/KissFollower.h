@@ -6,16 +6,16 @@
 #include <QString>
 
 #include "core/time/Clock.h"
+#include "sources/CaptureLog.h"
 #include "sources/KissTcpClient.h"
 #include "sources/LiveReception.h"
 
-class FrameSourceHost;
 class QTextStream;
-class Telemetry;
+class RecordPipeline;
 
-// Follows a KISS TCP server for as long as it runs, without a window: every beacon is
-// decoded as it arrives, by the live client's rules, and handed to the host, and appended
-// to the daily log when one is kept. A drop or a refusal is told on `err`, and the server
+// Follows a KISS TCP server for as long as it runs, without a window: every beacon goes to
+// the pipeline as it arrives, by the live client's rules, and to the daily log when one is
+// kept. A drop or a refusal is told on `err`, and the server
 // is connected again after 1, 2, 4 ... seconds, at most 60 s apart; a connection that
 // comes back starts again at 1 s. With `once`, the first drop ends it.
 class KissFollower : public QObject {
@@ -24,8 +24,9 @@ public:
     static constexpr qint64 FIRST_WAIT_MS = 1000;
     static constexpr qint64 LONGEST_WAIT_MS = 60000;
 
-    KissFollower(Telemetry& telemetry, FrameSourceHost& host, const QString& server, quint16 port,
-                 const QString& dailyLogFolder, bool once, QTextStream& err, Clock& clock = Clock::System());
+    // An empty `dailyLogFolder` keeps no daily log.
+    KissFollower(RecordPipeline& pipeline, const QString& server, quint16 port, const QString& dailyLogFolder, bool once,
+                 QTextStream& err, Clock& clock = Clock::System());
 
     ~KissFollower() override;
 
@@ -42,8 +43,10 @@ private:
     void connected();
     void dropped(const QString& why);
 
+    RecordPipeline& pipeline_;
     KissTcpClient client_;
     LiveReception live_;
+    std::unique_ptr<CaptureLog> captureLog_;
     QString server_;
     bool once_;
     QTextStream& err_;

@@ -2,57 +2,6 @@
 
 #include <array>
 
-#include "core/UserNotifier.h"
-
-double BytesToNumber(const BoundedBytes& array, int start, int end, bool topByteUnsigned,
-                     UserNotifier& notifier)
-{
-    if (end <= 0)
-        end = array.upperBound();
-    if (start > end || start < 0) {
-        notifier.ShowInformation(kStartAfterEndMessage);
-        return -1;
-    }
-    if (start < array.lowerBound || end > array.upperBound())
-        return 0;
-
-    const auto at = [&](int position) { return array.bytes[position - array.lowerBound]; };
-    double value = at(start);
-    double weight = 1;
-    for (int position = start + 1; position <= end; ++position) {
-        weight *= 256;
-        const int byte = at(position);
-        if (position == end && byte > 127 && !topByteUnsigned)
-            value += (byte - 256) * weight;
-        else
-            value += byte * weight;
-    }
-    return value;
-}
-
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-} // namespace
-
-QString ByteToHex(std::uint8_t value)
-{
-    const char text[2] = {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
-    return QString::fromLatin1(text, 2);
-}
-
-QString BytesToHex(std::span<const std::uint8_t> bytes)
-{
-    QString text(static_cast<qsizetype>(2 * bytes.size()), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const std::uint8_t value : bytes) {
-        *out++ = QLatin1Char(kHexDigits[value >> 4]);
-        *out++ = QLatin1Char(kHexDigits[value & 0x0F]);
-    }
-    return text;
-}
-
 namespace {
 
 // The value of every Latin-1 character as a hexadecimal digit, -1 for the others.

@@ -1,4 +1,4 @@
-#include "core/FieldTable.h"
+#include "core/BeaconFormat.h"
 
 #include <algorithm>
 
@@ -25,16 +25,15 @@ constexpr std::span<const std::string_view> wordsOf(DisplayClass display)
     return {};
 }
 
-constexpr FieldDef value(std::string_view caption, std::string_view unit, int byteIndex,
+constexpr FieldDef value(std::string_view caption, std::string_view unit, int byte,
                          Conversion conversion, DisplayClass display = Measurement)
 {
-    return {caption, unit, byteIndex, -1, conversion, wordsOf(display)};
+    return {caption, unit, byte, -1, conversion, wordsOf(display)};
 }
 
-constexpr FieldDef flag(std::string_view caption, int byteIndex, int bit,
-                        DisplayClass display = Switch)
+constexpr FieldDef flag(std::string_view caption, int byte, int bit, DisplayClass display = Switch)
 {
-    return {caption, {}, byteIndex, bit, Flag, wordsOf(display)};
+    return {caption, {}, byte, bit, Flag, wordsOf(display)};
 }
 
 // A field charted together with `other` when selected with Shift or the right button.
@@ -50,8 +49,10 @@ constexpr int STATUS_BYTE = 52;
 
 } // namespace
 
-// The beacon's telemetry bytes 36..54, field by field, in frame-buffer indices.
-const std::array<FieldDef, FIELD_COUNT> FieldTable = {{
+const QDateTime BeaconFormat::OBC_EPOCH(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+
+// The beacon's telemetry bytes 36..54, field by field.
+const std::array<FieldDef, FIELD_COUNT> BeaconFormat::FIELDS = {{
     value("Operation Mode", "", 36, Byte, Mode),
     value("Battery Volt", "V", 37, BatteryVolts),
     value("Battery Curr", "mA", 38, BatteryCurrent),
@@ -132,18 +133,18 @@ QString latin1(std::string_view text)
 
 QString FieldCaption(int field)
 {
-    return latin1(FieldTable.at(field).caption);
+    return latin1(BeaconFormat::FIELDS.at(field).caption);
 }
 
 QString FieldUnit(int field)
 {
-    return latin1(FieldTable.at(field).unit);
+    return latin1(BeaconFormat::FIELDS.at(field).unit);
 }
 
 std::optional<std::pair<int, int>> PairChartFields(int field)
 {
-    if (field < 0 || field >= FIELD_COUNT || FieldTable[field].pairedWith < 0)
+    if (field < 0 || field >= FIELD_COUNT || BeaconFormat::FIELDS[field].pairedWith < 0)
         return std::nullopt;
-    const int other = FieldTable[field].pairedWith;
+    const int other = BeaconFormat::FIELDS[field].pairedWith;
     return std::pair(std::min(field, other), std::max(field, other));
 }

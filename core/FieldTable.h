@@ -26,7 +26,7 @@ constexpr int CONVERSION_COUNT = static_cast<int>(Conversion::Flag) + 1;
 struct FieldDef {
     std::string_view caption;
     std::string_view unit;   // empty for fields without a unit
-    int byteIndex;           // index into the frame buffer
+    int byte;                // the frame byte, numbered from 1
     int bit;                 // bit number for flags, -1 otherwise
     Conversion conversion;
     // The words shown for the values 0, 1, 2 ...; none for a measurement, which shows
@@ -36,8 +36,6 @@ struct FieldDef {
     // first series of the pair.
     int pairedWith = -1;
 };
-
-extern const std::array<FieldDef, FIELD_COUNT> FieldTable;
 
 QString FieldCaption(int field);
 QString FieldUnit(int field);

@@ -5,13 +5,15 @@
 
 TlmStore::TlmStore() : slots_(MAX_RECORDS) {}
 
-int TlmStore::AppendRecord()
+void TlmStore::Take(const TelemetryRecord& record)
 {
-    if (count_ < MAX_RECORDS)
-        return ++count_;
+    if (count_ < MAX_RECORDS) {
+        slots_[static_cast<std::size_t>((first_ + count_++) % MAX_RECORDS)] = record;
+        return;
+    }
+    slots_[static_cast<std::size_t>(first_)] = record;
     first_ = (first_ + 1) % MAX_RECORDS;
     ++dropped_;
-    return count_;
 }
 
 void TlmStore::ClearRecords()
@@ -20,20 +22,16 @@ void TlmStore::ClearRecords()
     dropped_ = 0;
 }
 
-int TlmStore::slotOf(int n) const
+void TlmStore::Append(const TlmStore& newer)
 {
-    if (n < 1 || n > MAX_RECORDS)
-        throw std::out_of_range("record " + std::to_string(n) + " outside 1.."
-                                + std::to_string(MAX_RECORDS));
-    return (first_ + n - 1) % MAX_RECORDS;
+    dropped_ += newer.dropped_;
+    for (int n = 1; n <= newer.RecordCount(); ++n)
+        Take(newer.Record(n));
 }
 
-TlmRecord& TlmStore::Record(int n)
+const TelemetryRecord& TlmStore::Record(int n) const
 {
-    return slots_[slotOf(n)];
-}
-
-const TlmRecord& TlmStore::Record(int n) const
-{
-    return slots_[slotOf(n)];
+    if (n < 1 || n > count_)
+        throw std::out_of_range("record " + std::to_string(n) + " outside 1.." + std::to_string(count_));
+    return slots_[static_cast<std::size_t>((first_ + n - 1) % MAX_RECORDS)];
 }

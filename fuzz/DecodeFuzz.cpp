@@ -1,58 +1,67 @@
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <span>
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QLocale>
 #include <QString>
 
-#include "core/BeaconDecoder.h"
 #include "core/ByteConversions.h"
-#include "core/Telemetry.h"
-#include "core/UserNotifier.h"
-#include "fuzz/FuzzTelemetry.h"
+#include "core/FieldTexts.h"
+#include "core/RecordPipeline.h"
+#include "core/RecordSink.h"
+#include "core/time/LocaleText.h"
 
 namespace {
 
-std::int32_t int32At(const std::uint8_t* bytes)
-{
-    std::int32_t value = 0;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-// Bytes 0..9 choose the lower bound, the top-byte flag, the start and the end; the rest
-// is the array.
-void bytesToNumber(std::span<const std::uint8_t> input)
-{
-    constexpr std::size_t kHeader = 10;
-    if (input.size() < kHeader)
-        return;
-    const BoundedBytes array{input.subspan(kHeader), static_cast<std::int8_t>(input[0])};
-    RecordedNotices notices;
-    BytesToNumber(array, int32At(&input[2]), int32At(&input[6]), input[1] & 1, notices);
-}
+// Asks a record what the window and the writers ask, and traps where an answer is
+// missing: every field has a value text, the same digits as its JSON number, and a finite
+// number; the address label names two stations.
+class CheckedRecords final : public RecordSink {
+public:
+    void Take(const TelemetryRecord& record) override
+    {
+        static const LocaleText locale = LocaleText::FromLocale(QLocale::c());
+        static const FieldTexts texts(locale);
+        for (int field = 0; field < FIELD_COUNT; ++field) {
+            const QStringView text = texts.Text(field, record);
+            if (text.isEmpty() || QLatin1StringView(texts.JsonNumber(field, record)) != text
+                || !std::isfinite(FieldValue(field, record)))
+                __builtin_trap();
+        }
+        ObcTimeText(record, locale);
+        if (!AddressLabel(record).contains(QStringLiteral("->")))
+            __builtin_trap();
+        record.reception.Utc();
+    }
+};
 
 } // namespace
 
-// Any bytes as hexadecimal text, as a frame (its first 256 bytes) and as a byte array.
-// Every frame decodes to 67 non-empty value texts.
+// Any bytes as hexadecimal text, as a reception time text, and as a frame: its first 58
+// bytes (zeros after a short input) always make a beacon, whose record is checked; the
+// bytes themselves make one only at exactly 58.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString text = QString::fromLatin1(QByteArrayView(data, static_cast<qsizetype>(size)));
+    static CheckedRecords checked;
+    static RecordPipeline pipeline = [] {
+        RecordPipeline made;
+        made.AddSink(checked);
+        return made;
+    }();
+    const QByteArrayView bytes(data, static_cast<qsizetype>(size));
+    const QString text = QString::fromLatin1(bytes);
     HexToLong(text);
+    std::uint8_t pairs[128];
+    HexPairsToBytes(bytes.first(std::min<qsizetype>(bytes.size(), 2 * sizeof pairs)), pairs);
 
-    Telemetry& telemetry = FreshTelemetry();
-    const std::size_t stored = std::min<std::size_t>(size, FrameBuffer::Size);
-    for (std::size_t i = 0; i < stored; ++i)
-        telemetry.FrameBytes.Store(static_cast<int>(i), data[i]);
-    DecodeBeacon(telemetry);
-    for (const QStringView value : telemetry.Store.Record(1).Values) {
-        if (value.isEmpty())
-            __builtin_trap();
-    }
-
-    bytesToNumber({data, size});
+    QByteArray frame = bytes.first(std::min<qsizetype>(bytes.size(), BeaconFormat::FRAME_LENGTH)).toByteArray();
+    frame.resize(BeaconFormat::FRAME_LENGTH, '\0');
+    if (!pipeline.Frame(frame, Reception(text)))
+        __builtin_trap();
+    if (pipeline.Frame(bytes) != (bytes.size() == BeaconFormat::FRAME_LENGTH))
+        __builtin_trap();
     return 0;
 }

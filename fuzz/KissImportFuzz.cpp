@@ -2,11 +2,12 @@
 #include <cstdint>
 
 #include <QByteArrayView>
+#include <QLocale>
 
-#include "fuzz/FuzzTelemetry.h"
+#include "core/time/LocaleText.h"
+#include "fuzz/FuzzPipeline.h"
 #include "sources/KissFileImport.h"
 #include "sources/KissFormat.h"
-#include "sources/QuietHost.h"
 
 namespace {
 
@@ -17,10 +18,9 @@ constexpr qsizetype kSmallLimit = 64;
 // Any bytes as a KISS log. A deframer with a small limit never hands out a longer frame.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const LocaleText locale = LocaleText::FromLocale(QLocale::c());
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
-    Telemetry& telemetry = FreshTelemetry();
-    QuietHost host;
-    ImportKissBytes(bytes, telemetry, host);
+    ImportKissBytes(bytes, FreshPipeline(), locale);
 
     KissDeframer limited(kSmallLimit);
     limited.Feed(bytes, [](QByteArrayView frame) {

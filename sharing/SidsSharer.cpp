@@ -4,6 +4,7 @@
 
 #include <QNetworkRequest>
 
+#include "core/TelemetryRecord.h"
 #include "sharing/HttpExchange.h"
 #include "sharing/RejectedFrames.h"
 #include "sharing/RetryAfter.h"
@@ -46,6 +47,16 @@ void SidsSharer::Submit(const QByteArray& frame, const QDateTime& receivedUtc)
     keepDurable();
     emit StateChanged(StateText());
     sendOldest();
+}
+
+void SidsSharer::Take(const TelemetryRecord& record)
+{
+    const std::optional<QDateTime> received = record.reception.Utc();
+    if (!received) {
+        ++withoutTime_;
+        return;
+    }
+    Submit(QByteArray(reinterpret_cast<const char*>(record.frame.data()), BeaconFormat::FRAME_LENGTH), *received);
 }
 
 QString SidsSharer::StateText() const

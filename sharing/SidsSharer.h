@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include "core/RecordSink.h"
 #include "core/time/Clock.h"
 #include "sharing/ShareQueue.h"
 #include "sharing/SidsStation.h"
@@ -20,8 +21,10 @@ struct HttpOutcome;
 // fault: it moves to the rejected file and the next goes. Anything else (a redirect, which
 // is never followed; 408, 429, 5xx; no reply within 10 s) is a failure, and the frame is
 // tried again after 1 s, then 2, 4 ... up to 5 minutes apart, or when a 429's Retry-After
-// says. Network work runs on the event loop and never blocks it.
-class SidsSharer : public QObject {
+// says. Network work runs on the event loop and never blocks it. As a record sink it shares
+// every record with the instant of its reception; one whose time tells no instant is
+// counted and left out.
+class SidsSharer : public QObject, public RecordSink {
     Q_OBJECT
 public:
     static constexpr qint64 REPLY_TIMEOUT_MS = 10000;
@@ -40,6 +43,9 @@ public:
     // Queues a frame (the AX.25 frame as received) with its reception time, and sends it
     // when its turn comes.
     void Submit(const QByteArray& frame, const QDateTime& receivedUtc);
+    void Take(const TelemetryRecord& record) override;
+    // Records left out: their reception time told no instant.
+    qint64 WithoutTime() const { return withoutTime_; }
 
     qint64 Shared() const { return shared_; }
     int Waiting() const { return queue_.Size(); }
@@ -81,5 +87,6 @@ private:
     bool durable_ = true;
     qint64 shared_ = 0;
     qint64 droppedReported_ = 0;
+    qint64 withoutTime_ = 0;
     QString lastFailure_;
 };

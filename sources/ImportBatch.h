@@ -1,35 +1,30 @@
 #pragma once
 
-#include <optional>
+#include <functional>
 
+#include <QString>
 #include <QStringList>
 
-class FrameSourceHost;
-class Telemetry;
+#include "core/RecordPipeline.h"
 
-// The importer for every file of a batch: KISS, SatNOGS, or by the file's name (files
-// named *.csv, in any letter case, are SatNOGS exports, all others KISS logs).
+class LocaleText;
+
+// How a file's frames are read: as a KISS log, as a SatNOGS export, or by the file's name
+// (files named *.csv, in any letter case, are SatNOGS exports, all others KISS logs).
 enum class ImportFormat { Kiss, Satnogs, ByName };
 
-bool HasSatnogsName(const QString& path);
+bool IsSatnogsExport(ImportFormat format, const QString& path);
 
-// Imports the chosen files one after the other in alphabetical order (letter case
-// ignored). A cancelled choice imports the last confirmed choice of either format again,
-// with this format's importer.
-class ImportBatch {
-public:
-    ImportBatch(Telemetry& telemetry, FrameSourceHost& host);
+// Reads one file's frames into the pipeline; why it could not be read, if it could not.
+QString ImportFile(const QString& path, ImportFormat format, RecordPipeline& pipeline, const LocaleText& locale,
+                   const Progress& progress = {});
 
-    // `chosen`: the confirmed choice, or none when the dialog was cancelled.
-    void Run(ImportFormat format, const std::optional<QStringList>& chosen);
-    // Ends a running batch after its current file (a new import, the program ending).
-    void Abort() { ++generation_; }
+// Reads the files one after the other, the reception carried from file to file. `progress`
+// hears the bytes read of all the files' sizes, and may stop the batch; `starting` hears of
+// each file before it is read. Gives a note "could not read <path>: <why>" for every file
+// that could not be read.
+QStringList ImportFiles(const QStringList& files, ImportFormat format, RecordPipeline& pipeline, const LocaleText& locale,
+                        const Progress& progress = {}, const std::function<void(const QString& path)>& starting = {});
 
-    const QStringList& ChosenFiles() const { return chosen_; }
-
-private:
-    Telemetry& telemetry_;
-    FrameSourceHost& host_;
-    QStringList chosen_;
-    unsigned generation_ = 0;
-};
+// The files of a choice in the order they are read: alphabetical, letter case ignored.
+QStringList InImportOrder(QStringList files);

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include <QIODevice>
 #include <QtEndian>
 
-#include "core/Telemetry.h"
+#include "core/time/LocaleText.h"
 #include "core/time/TimeBase.h"
 
 QByteArray KissUnescape(QByteArrayView frame)
@@ -97,7 +96,7 @@ void KissDeframer::Reset()
     inFrame_ = false;
 }
 
-std::optional<QString> KissTimestampText(QByteArrayView frame, const LocaleText& locale)
+std::optional<Reception> KissTimestamp(QByteArrayView frame, const LocaleText& locale)
 {
     if (frame.isEmpty() || frame.front() != Kiss::TIMESTAMP)
         return std::nullopt;
@@ -110,7 +109,7 @@ std::optional<QString> KissTimestampText(QByteArrayView frame, const LocaleText&
         text += u'.';
         text += QString::number(milliseconds % 1000).rightJustified(3, u'0');
         text += QStringLiteral(" UTC");
-        return text;
+        return Reception(std::move(text), date ? std::optional(static_cast<qint64>(milliseconds)) : std::nullopt);
     }
 
     constexpr qsizetype charsBeforeUtc = 24;
@@ -119,15 +118,13 @@ std::optional<QString> KissTimestampText(QByteArrayView frame, const LocaleText&
     if (utc < charsBeforeUtc)
         return std::nullopt;
     const QByteArrayView stamp = frame.sliced(utc - charsBeforeUtc);
-    return QString::fromLatin1(stamp.first(std::min(stamp.size(), stampLength)));
+    return Reception(QString::fromLatin1(stamp.first(std::min(stamp.size(), stampLength))));
 }
 
-bool WriteKissTimestamp(QIODevice& out, Telemetry& telemetry, const QDateTime& utcNow)
+QByteArray KissTimestampFrame(QStringView text)
 {
-    telemetry.RxTimeText = UtcStamp(telemetry.Locale, utcNow) + QStringLiteral(" UTC");
     QByteArray frame;
-    frame.reserve(telemetry.RxTimeText.size() + 3);
-    frame.append(Kiss::FEND).append(Kiss::TIMESTAMP);
-    frame.append(telemetry.RxTimeText.toLatin1()).append(Kiss::FEND);
-    return out.write(frame) == frame.size();
+    frame.reserve(text.size() + 3);
+    frame.append(Kiss::FEND).append(Kiss::TIMESTAMP).append(text.toLatin1()).append(Kiss::FEND);
+    return frame;
 }

@@ -7,10 +7,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "core/TelemetryRecord.h"
+
 class LocaleText;
-class QDateTime;
-class QIODevice;
-class Telemetry;
 
 namespace Kiss {
 constexpr char FEND = char(0xC0);
@@ -18,7 +17,6 @@ constexpr char FESC = char(0xDB);
 constexpr char TFEND = char(0xDC);
 constexpr char TFESC = char(0xDD);
 constexpr char TIMESTAMP = char(0x09);
-constexpr int BEACON_FRAME_LENGTH = 59;  // command byte and the 58-byte AX.25 frame
 } // namespace Kiss
 
 // Every DB DC becomes C0, then every DB DD becomes DB: two passes, left to right.
@@ -50,13 +48,11 @@ private:
     long long discarded_ = 0;
 };
 
-// The reception-time text of a timestamp frame (already un-escaped, command byte 0x09
-// first), or none when it carries no usable time. Nine bytes: a big-endian millisecond
-// count since 1970 as general date text, ".", three digits and " UTC"; other lengths:
-// the 27 characters that begin 24 before the first "UTC" at position 25 or later.
-std::optional<QString> KissTimestampText(QByteArrayView frame, const LocaleText& locale);
+// The reception a timestamp frame (already un-escaped, command byte 0x09 first) tells, or
+// none when it carries no usable time. Nine bytes: a big-endian millisecond count since
+// 1970, the instant, written as general date text, ".", three digits and " UTC"; other
+// lengths: the 27 characters that begin 24 before the first "UTC" at position 25 or later.
+std::optional<Reception> KissTimestamp(QByteArrayView frame, const LocaleText& locale);
 
-// Sets the reception time to the UTC stamp of `utcNow` and " UTC", then writes the
-// timestamp frame FEND, 0x09, that text as single bytes, FEND. False when the device
-// did not take every byte.
-bool WriteKissTimestamp(QIODevice& out, Telemetry& telemetry, const QDateTime& utcNow);
+// The timestamp frame of a text: FEND, 0x09, the text as single bytes, FEND.
+QByteArray KissTimestampFrame(QStringView text);

@@ -21,6 +21,8 @@ public:
     // view holds until the next call.
     std::optional<QByteArrayView> Next();
     bool Failed() const { return failed_; }
+    // Where the line given last starts.
+    qint64 LineStart() const { return end_ + 1; }
 
 private:
     bool readBlockBefore();

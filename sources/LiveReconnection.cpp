@@ -24,11 +24,11 @@ void LiveReconnection::SetEnabled(bool enabled)
     }
 }
 
-void LiveReconnection::Start()
+bool LiveReconnection::Start(QString& why)
 {
     on_ = true;
     nextWaitS_ = FIRST_WAIT_S;
-    live_.Start();
+    return live_.Start(why);
 }
 
 void LiveReconnection::Stop()
@@ -57,7 +57,8 @@ void LiveReconnection::tick()
         second_->Start(1000);
     } else {
         secondsLeft_.reset();
-        live_.Reconnect();
+        QString why;
+        live_.Start(why);
     }
     emit WaitChanged();
 }

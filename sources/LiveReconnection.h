@@ -26,9 +26,9 @@ public:
 
     // Applies from the next drop; disabling ends a wait under way.
     void SetEnabled(bool enabled);
-    // The user turns the live client on: the store is emptied and the server connected.
-    // No server or port set is an error no wait can mend.
-    void Start();
+    // The user turns the live client on: the server is connected. False, with why, when no
+    // server or port is set: an error no wait can mend.
+    bool Start(QString& why);
     // The user turns it off: no wait, no connection.
     void Stop();
     // The whole seconds until the next try, while waiting for it.

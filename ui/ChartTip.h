@@ -4,9 +4,10 @@
 
 #include <QString>
 
-class Telemetry;
+class FieldTexts;
+class TlmStore;
 
 // The chart's tip for stored record n: its position among the records ("#412 / 1000"),
 // its reception time, and per charted field its caption and value as the grid shows it
 // (a word with its number), with its unit.
-QString ChartTipText(const Telemetry& telemetry, int n, std::span<const int> fields);
+QString ChartTipText(const TlmStore& store, const FieldTexts& texts, int n, std::span<const int> fields);

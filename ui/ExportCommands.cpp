@@ -8,16 +8,18 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 
-#include "core/Telemetry.h"
-#include "export/CsvFile.h"
+#include <QBuffer>
+
+#include "core/TlmStore.h"
+#include "export/RecordWriter.h"
 #include "export/OutputNames.h"
 #include "export/SavedFile.h"
 #include "export/Snapshot.h"
 #include "export/TlmReport.h"
 #include "ui/FieldGrid.h"
 
-ExportCommands::ExportCommands(Telemetry& telemetry, Controls controls, KeptFiles keep)
-    : telemetry_(telemetry), controls_(controls), keep_(std::move(keep))
+ExportCommands::ExportCommands(const TlmStore& store, const FieldTexts& texts, Controls controls, KeptFiles keep)
+    : store_(store), texts_(texts), controls_(controls), keep_(std::move(keep))
 {
 }
 
@@ -29,25 +31,31 @@ void ExportCommands::SetImagePath(QString imagePath, bool makeFolder)
 
 void ExportCommands::WriteCsvTable()
 {
-    if (telemetry_.CurrentPath.isEmpty()) {
+    if (currentPath_.isEmpty()) {
         controls_.status.setText(QStringLiteral("no input file"));
         return;
     }
-    const QString path = ExportPath(telemetry_.CurrentPath, QStringLiteral(".csv"), keep_());
-    const QByteArray table = CsvTableText(telemetry_.Store);
-    controls_.status.setText(SaveWhole(path, table).StatusText());
+    const QString path = ExportPath(currentPath_, QStringLiteral(".csv"), keep_());
+    QBuffer table;
+    table.open(QIODevice::WriteOnly);
+    CsvWriter writer(table, texts_);
+    writer.Start();
+    for (int n = 1; n <= store_.RecordCount(); ++n)
+        writer.Take(store_.Record(n));
+    writer.End();
+    controls_.status.setText(SaveWhole(path, table.data()).StatusText());
 }
 
 void ExportCommands::WriteTlmReport()
 {
-    if (telemetry_.CurrentPath.isEmpty())
-        telemetry_.CurrentPath = QStringLiteral("vornak.tlm");
+    if (currentPath_.isEmpty())
+        currentPath_ = QStringLiteral("vornak.tlm");
     TlmReportView view;
     view.obcTimeLabel = controls_.obcTime.text();
     view.rxTimeLabel = controls_.rxTime.text();
     for (int i = 0; i < FIELD_COUNT; ++i)
         view.values[i] = controls_.grid.ValueBox(i)->text();
-    const QString path = ExportPath(telemetry_.CurrentPath, QStringLiteral(".tlm"), keep_());
+    const QString path = ExportPath(currentPath_, QStringLiteral(".tlm"), keep_());
     controls_.status.setText(SaveWhole(path, TlmReportText(view)).StatusText());
 }
 
@@ -63,6 +71,6 @@ void ExportCommands::SaveSnapshot()
     const QImage picture = controls_.clientArea.grab().toImage();
     if (makeImageFolder_)
         QDir().mkpath(imagePath_);
-    const QString path = SnapshotPath(imagePath_, telemetry_.CurrentPath, keep_());
+    const QString path = SnapshotPath(imagePath_, currentPath_, keep_());
     controls_.status.setText(SnapshotStatusText(SavePictureAsPng(picture, path)));
 }

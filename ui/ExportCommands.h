@@ -11,7 +11,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class Telemetry;
+class FieldTexts;
+class TlmStore;
 
 // The "TLM File" menu and the snapshot button: what has been decoded leaves the program
 // as files beside the imported data.
@@ -30,7 +31,11 @@ public:
     // The files the user gave (the import batch, the capture log): no export replaces them.
     using KeptFiles = std::function<QStringList()>;
 
-    ExportCommands(Telemetry& telemetry, Controls controls, KeptFiles keep);
+    ExportCommands(const TlmStore& store, const FieldTexts& texts, Controls controls, KeptFiles keep);
+
+    // The file being imported or imported last, which names the exports.
+    const QString& CurrentPath() const { return currentPath_; }
+    void SetCurrentPath(QString path) { currentPath_ = std::move(path); }
 
     // The snapshot's prefix; `makeFolder` for the default picture folder, made when first needed.
     void SetImagePath(QString imagePath, bool makeFolder);
@@ -40,8 +45,10 @@ public:
     void SaveSnapshot();
 
 private:
-    Telemetry& telemetry_;
+    const TlmStore& store_;
+    const FieldTexts& texts_;
     Controls controls_;
+    QString currentPath_;
     QString imagePath_;
     bool makeImageFolder_ = false;
     KeptFiles keep_;

@@ -92,14 +92,13 @@ QRadioButton* FieldGrid::Selector(int field) const
     return selectors_.at(field);
 }
 
-void FieldGrid::SetFieldCaption(int field, const QString& caption)
+void FieldGrid::ShowFieldLabels()
 {
-    selectors_.at(field)->setText(caption);
-}
-
-void FieldGrid::SetFieldUnit(int field, const QString& unit)
-{
-    unitLabels_.at(field)->setText(unit);
+    for (int k = 0; k < FIELD_COUNT; ++k) {
+        selectors_[k]->setText(FieldCaption(k));
+        if (const QString unit = FieldUnit(k); !unit.isEmpty())
+            unitLabels_[k]->setText(unit);
+    }
 }
 
 void FieldGrid::ClearValues()

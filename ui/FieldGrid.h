@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-#include "core/FieldLabels.h"
 #include "core/FieldTable.h"
 
 class FieldSelector;
@@ -16,13 +15,14 @@ class QWidget;
 
 // The grid of the 67 fields: per field a selector, a value box and a unit label, three
 // columns to a row.
-class FieldGrid : public QObject, public FieldLabelSink {
+class FieldGrid : public QObject {
     Q_OBJECT
 public:
     explicit FieldGrid(QWidget* parent);
 
-    void SetFieldCaption(int field, const QString& caption) override;
-    void SetFieldUnit(int field, const QString& unit) override;
+    // Every selector captioned from the field table, and the unit labels of the fields
+    // that have a unit.
+    void ShowFieldLabels();
 
     QRadioButton* Selector(int field) const;
     QLineEdit* ValueBox(int field) const { return valueBoxes_.at(field); }

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 
-#include "core/Telemetry.h"
+#include "core/TlmStore.h"
 #include "ui/ChartTip.h"
 #include "ui/FieldGrid.h"
 #include "ui/RecordScrollBar.h"
@@ -23,22 +23,22 @@ QString rowLabel(const QString& rxTime)
 
 } // namespace
 
-FieldSelection::FieldSelection(Telemetry& telemetry, FieldGrid& grid, QGroupBox& frame,
+FieldSelection::FieldSelection(const TlmStore& store, const FieldTexts& texts, FieldGrid& grid, QGroupBox& frame,
                                RecordScrollBar& scrollBar, RecordView& view, TelemetryChart& chart,
                                QCheckBox& barsBox)
-    : telemetry_(telemetry), grid_(grid), frame_(frame), scrollBar_(scrollBar), view_(view),
+    : store_(store), texts_(texts), grid_(grid), frame_(frame), scrollBar_(scrollBar), view_(view),
       chart_(chart), barsBox_(barsBox)
 {
 }
 
 void FieldSelection::SelectField(int field, bool pair)
 {
-    telemetry_.SelectedField = field;
+    selected_ = field;
     const QString caption = FieldCaption(field);
     const QString unit = FieldUnit(field);
     frame_.setTitle(unit.isEmpty() ? caption : caption + QStringLiteral(" (") + unit + u')');
     grid_.Highlight(field);
-    scrollBar_.SetMax(telemetry_.Store.RecordCount());
+    scrollBar_.SetMax(store_.RecordCount());
     view_.ShowRecordAtScrollBar();
 
     if (!pair) {
@@ -55,20 +55,20 @@ struct Rows {
     QList<QList<qreal>> columns;
 };
 
-Rows gatherRows(const Telemetry& telemetry, std::initializer_list<int> fields)
+Rows gatherRows(const TlmStore& store, std::initializer_list<int> fields)
 {
     Rows rows;
-    const int count = telemetry.Store.RecordCount();
+    const int count = store.RecordCount();
     rows.labels.reserve(count);
     rows.columns.resize(static_cast<qsizetype>(fields.size()));
     for (auto& column : rows.columns)
         column.reserve(count);
     for (int n = 1; n <= count; ++n) {
-        const TlmRecord& record = telemetry.Store.Record(n);
-        rows.labels.append(rowLabel(record.RxTime));
+        const TelemetryRecord& record = store.Record(n);
+        rows.labels.append(rowLabel(record.reception.text));
         int c = 0;
         for (const int field : fields)
-            rows.columns[c++].append(telemetry.Locale.ParseNumber(record.Values[field]).value_or(0));
+            rows.columns[c++].append(FieldValue(field, record));
     }
     return rows;
 }
@@ -78,7 +78,7 @@ Rows gatherRows(const Telemetry& telemetry, std::initializer_list<int> fields)
 void FieldSelection::PlotField(int field)
 {
     chart_.SetKind(barsBox_.isChecked() ? ChartKind::Bars : ChartKind::Lines);
-    Rows rows = gatherRows(telemetry_, {field});
+    Rows rows = gatherRows(store_, {field});
     chart_.ShowRows(rows.labels, {ChartSeries{FieldCaption(field), rows.columns[0], {}}});
     chartedFields_ = {field};
     view_.ShowRecord(1);
@@ -86,7 +86,7 @@ void FieldSelection::PlotField(int field)
 
 void FieldSelection::PlotFieldPair(int first, int second)
 {
-    Rows rows = gatherRows(telemetry_, {first, second});
+    Rows rows = gatherRows(store_, {first, second});
     chart_.ShowRows(rows.labels,
                     {ChartSeries{FieldCaption(first), rows.columns[0], kFirstOfPair},
                      ChartSeries{FieldCaption(second), rows.columns[1], kSecondOfPair}});
@@ -96,15 +96,10 @@ void FieldSelection::PlotFieldPair(int first, int second)
 
 void FieldSelection::PlotSelectedField()
 {
-    PlotField(telemetry_.SelectedField);
-}
-
-int FieldSelection::SelectedField() const
-{
-    return telemetry_.SelectedField;
+    PlotField(selected_);
 }
 
 QString FieldSelection::DescribeRow(int row) const
 {
-    return ChartTipText(telemetry_, row + 1, chartedFields_);
+    return ChartTipText(store_, texts_, row + 1, chartedFields_);
 }

@@ -9,16 +9,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 
-#include "core/FieldLabels.h"
 #include "sharing/SidsStation.h"
-#include "sources/KissTcpClient.h"
-#include "sources/LiveReception.h"
-#include "sources/LiveReconnection.h"
 #include "ui/Artwork.h"
 #include "ui/ConnectionStates.h"
 #include "ui/ExportCommands.h"
@@ -26,53 +23,17 @@
 #include "ui/FieldSelection.h"
 #include "ui/ImportDialog.h"
 #include "ui/InfoDialog.h"
-#include "ui/PlainLabel.h"
+#include "ui/LiveSession.h"
 #include "ui/RecordScrollBar.h"
 #include "ui/RecordView.h"
 #include "ui/SettingsDialog.h"
 #include "ui/StateLamp.h"
 #include "ui/TelemetryChart.h"
-#include "ui/Twips.h"
-#include "ui/WindowSourceHost.h"
 #include "ui/WindowLook.h"
 
-namespace {
-
-constexpr QSize kClientArea(10560 / TWIPS_PER_PIXEL, 11865 / TWIPS_PER_PIXEL);
-
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, QRect geometry)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-void setColours(QWidget* widget, const QColor& text, const QColor& background,
-                QPalette::ColorRole backgroundRole = QPalette::Window)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(backgroundRole, background);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-QLineEdit* statusBox(QWidget* parent, const char* name, QRect geometry, const QColor& text)
-{
-    auto* box = place(new QLineEdit(parent), name, geometry);
-    box->setReadOnly(true);
-    box->setFrame(false);
-    box->setFocusPolicy(Qt::NoFocus);
-    setColours(box, text, WindowLook::Background, QPalette::Base);
-    return box;
-}
-
-} // namespace
-
 MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& clock)
-    : telemetry_(std::move(locale)), places_(ProgramPlaces::For(programFolder))
+    : places_(ProgramPlaces::For(programFolder)), texts_(locale), import_(locale),
+      showStateSoon_(clock.MakeTimer([this] { showConnectionState(); }))
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("VORNAK Telemetry Decoder (HELDOR)"));
@@ -81,46 +42,26 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& c
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(WindowLook::SansFont(8.25));
+    controls_ = BuildWindowControls(*this);
+    const WindowControls& c = controls_;
 
-    auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("clientArea"));
-    area->setFixedSize(kClientArea);
-    setColours(area, Qt::black, WindowLook::Background);
-    setCentralWidget(area);
-
-    grid_ = new FieldGrid(area);
-    buildTopRow(area);
-    buildChartFrame(area);
-    buildBottomRow(area);
-    buildMenus();
-
-    view_ = std::make_unique<RecordView>(telemetry_, *grid_, *obcTimeLabel_, *rxTimeLabel_, *positionBox_, *recordScrollBar_);
-    selection_ = std::make_unique<FieldSelection>(telemetry_, *grid_, *chartFrame_, *recordScrollBar_, *view_,
-                                                  *chart_, *barsBox_);
-    connectChart();
-    connect(grid_, &FieldGrid::FieldClicked, this,
-            [this](int field, bool pair) { selection_->SelectField(field, pair); });
-    connect(recordScrollBar_, &QScrollBar::valueChanged, this, [this] { view_->ShowRecordAtScrollBar(); });
-    connect(barsBox_, &QCheckBox::clicked, this, [this] { selection_->PlotSelectedField(); });
-
-    host_ = std::make_unique<WindowSourceHost>(*this, *grid_, *selection_, *view_, *statusLine_, *positionBox_, log_);
-    batch_ = std::make_unique<ImportBatch>(telemetry_, *host_);
-    chooseFiles_ = [this](ImportFormat format) { return ChooseImportFiles(this, format); };
-    client_ = new KissTcpClient(this);
-    live_ = new LiveReception(telemetry_, *host_, *client_, places_.captureFolder, clock, this);
-    reconnection_ = std::make_unique<LiveReconnection>(*live_, clock);
-    connect(liveClientBox_, &QCheckBox::clicked, this, &MainWindow::switchLiveClient);
-    connect(client_, &KissTcpClient::StateChanged, this, &MainWindow::showConnectionState);
-    connect(reconnection_.get(), &LiveReconnection::WaitChanged, this, &MainWindow::showConnectionState);
-    connect(reconnection_.get(), &LiveReconnection::Dropped, this, &MainWindow::reportDrop);
-
+    view_ = std::make_unique<RecordView>(store_, texts_, *c.grid, *c.obcTimeLabel, *c.rxTimeLabel, *c.positionBox,
+                                         *c.recordScrollBar);
+    selection_ = std::make_unique<FieldSelection>(store_, texts_, *c.grid, *c.chartFrame, *c.recordScrollBar, *view_,
+                                                  *c.chart, *c.barsBox);
+    live_ = std::make_unique<LiveSession>(store_, places_.captureFolder, locale, clock);
     exports_ = std::make_unique<ExportCommands>(
-        telemetry_,
-        ExportCommands::Controls{*grid_, *obcTimeLabel_, *rxTimeLabel_, *statusLine_, *area, *barsBox_, *snapshotButton_},
-        [this] { return batch_->ChosenFiles() + QStringList{live_->CaptureLogPath()}; });
-    connect(snapshotButton_, &QPushButton::clicked, this, [this] { exports_->SaveSnapshot(); });
+        store_, texts_,
+        ExportCommands::Controls{*c.grid, *c.obcTimeLabel, *c.rxTimeLabel, *c.statusLine, *c.clientArea, *c.barsBox,
+                                 *c.snapshotButton},
+        [this] { return chosenFiles_ + QStringList{live_->Log().PathAt(QDateTime::currentDateTimeUtc())}; });
+    chooseFiles_ = [this](ImportFormat format) { return ChooseImportFiles(this, format); };
+    connectControls();
+    connectLive();
+    connectImports();
 
-    loadFieldLabelsAndSettings();
+    c.grid->ShowFieldLabels();
+    applySettings(LoadSettings(places_));
 
     // Files dropped anywhere on the window reach it: no box takes them as text.
     for (QWidget* child : findChildren<QWidget*>())
@@ -133,116 +74,87 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& c
         move(screen->availableGeometry().center() - rect().center());
 }
 
-MainWindow::~MainWindow() = default;
-
-void MainWindow::buildTopRow(QWidget* area)
+// Sharing ends before the live client that feeds it.
+MainWindow::~MainWindow()
 {
-    liveClientBox_ = place(new QCheckBox(QStringLiteral("TCP client"), area), "liveClientBox", FromTwips(120, 120, 1215, 255));
-    setColours(liveClientBox_, Qt::black, WindowLook::Background);
-    connectionLight_ = place(new StateLamp(area), "connectionLight", FromTwips(1560, 180, 255, 135));
-    connectionLabel_ = place(NewPlainLabel(area), "connectionLabel", FromTwips(1920, 120, 4215, 255));
-    setColours(connectionLabel_, WindowLook::Grey, WindowLook::Background);
-    frameAddressLabel_ = place(NewPlainLabel(area), "frameAddressLabel", FromTwips(6000, 120, 4455, 255));
-    // Seen only while sharing is on, in the room between the state text and the address.
-    shareStateLabel_ = place(NewPlainLabel(area), "shareStateLabel", FromTwips(4440, 120, 3300, 255));
-    setColours(shareStateLabel_, WindowLook::Grey, WindowLook::Background);
-    shareStateLabel_->setAutoFillBackground(false);
-    shareStateLabel_->hide();
-    frameAddressLabel_->setFont(WindowLook::SansFont(8.25, true));
-    frameAddressLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setColours(frameAddressLabel_, WindowLook::Blue, WindowLook::Background);
-    obcTimeLabel_ = place(NewPlainLabel(area), "obcTimeLabel", FromTwips(3480, 6120, 3135, 255));
-    rxTimeLabel_ = place(NewPlainLabel(area), "rxTimeLabel", FromTwips(6720, 6120, 3615, 255));
-    rxTimeLabel_->setFont(WindowLook::SansFont(8.25, true));
-    rxTimeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    live_->ShareWith(nullptr);
 }
 
-void MainWindow::buildChartFrame(QWidget* area)
+void MainWindow::connectControls()
 {
-    chartFrame_ = place(new QGroupBox(area), "chartFrame", FromTwips(120, 6360, 10335, 4935));
-    chartFrame_->setFont(WindowLook::SansFont(9.75, true));
-    setColours(chartFrame_, Qt::black, WindowLook::Background);
-    chart_ = place(new TelemetryChart(chartFrame_), "telemetryChart", FromTwips(120, 240, 10095, 4575));
-    barsBox_ = place(new QCheckBox(QStringLiteral("B"), chartFrame_), "barsBox", FromTwips(9840, 4560, 375, 255));
-    barsBox_->setFont(font());
-    barsBox_->setChecked(true);
-    barsBox_->raise();
+    const WindowControls& c = controls_;
+    connect(c.grid, &FieldGrid::FieldClicked, this, [this](int field, bool pair) { selection_->SelectField(field, pair); });
+    connect(c.recordScrollBar, &QScrollBar::valueChanged, this, [this] { view_->ShowRecordAtScrollBar(); });
+    connect(c.barsBox, &QCheckBox::clicked, this, [this] { selection_->PlotSelectedField(); });
+    connect(c.snapshotButton, &QPushButton::clicked, this, [this] { exports_->SaveSnapshot(); });
+
+    c.chart->SetRowDescription([this](int row) { return selection_->DescribeRow(row); });
+    connect(c.chart, &TelemetryChart::RowClicked, this, [this](int row) { showRecordAt(row + 1); });
+    connect(c.chart, &TelemetryChart::RecordStepRequested, this,
+            [this](int step) { showRecordAt(controls_.recordScrollBar->value() + step); });
+    connect(c.chart, &TelemetryChart::RecordEndRequested, this,
+            [this](bool last) { showRecordAt(last ? store_.RecordCount() : 1); });
+
+    connect(c.openKissFile, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Kiss); });
+    connect(c.openSatnogsCsv, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Satnogs); });
+    connect(c.settings, &QAction::triggered, this, &MainWindow::ShowSettings);
+    connect(c.exit, &QAction::triggered, this, &QWidget::close);
+    connect(c.writeCsvFile, &QAction::triggered, this, [this] { exports_->WriteCsvTable(); });
+    connect(c.writeTlmFile, &QAction::triggered, this, [this] { exports_->WriteTlmReport(); });
+    connect(c.info, &QAction::triggered, this, &MainWindow::showInfo);
 }
 
-void MainWindow::buildBottomRow(QWidget* area)
+void MainWindow::connectLive()
 {
-    snapshotButton_ = place(new QPushButton(QStringLiteral("S"), area), "snapshotButton", FromTwips(120, 11400, 495, 315));
-    statusLine_ = statusBox(area, "statusLine", FromTwips(720, 11400, 7335, 285), WindowLook::Grey);
-    positionBox_ = statusBox(area, "positionBox", FromTwips(8040, 11400, 975, 285),
-                       palette().color(QPalette::WindowText));
-    positionBox_->setAlignment(Qt::AlignRight);
-    recordScrollBar_ = place(new RecordScrollBar(area), "recordScrollBar", FromTwips(9120, 11400, 1335, 375));
+    connect(controls_.liveClientBox, &QCheckBox::clicked, this, &MainWindow::switchLiveClient);
+    connect(&live_->Client(), &KissTcpClient::StateChanged, this, &MainWindow::showConnectionState);
+    connect(&live_->Reconnection(), &LiveReconnection::WaitChanged, this, &MainWindow::showConnectionState);
+    connect(&live_->Reconnection(), &LiveReconnection::Dropped, this, &MainWindow::reportDrop);
+    connect(live_.get(), &LiveSession::RecordStored, this, &MainWindow::showLiveRecord);
+    connect(live_.get(), &LiveSession::RefreshDue, this, [this] { selection_->SelectField(selection_->SelectedField()); });
+    connect(&live_->Log(), &CaptureLog::Written, this, &MainWindow::showCaptureLogWritten);
+    connect(&live_->Log(), &CaptureLog::Failed, controls_.statusLine, &QLineEdit::setText);
 }
 
-void MainWindow::buildMenus()
+void MainWindow::connectImports()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    file->setObjectName(QStringLiteral("fileMenu"));
-    QAction* openKiss = file->addAction(QStringLiteral("Open KISS File"));
-    openKiss->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    openKiss->setObjectName(QStringLiteral("openKissFileAction"));
-    connect(openKiss, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Kiss); });
-    QAction* openSatnogs = file->addAction(QStringLiteral("Open SatNOGS CSV"));
-    openSatnogs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    openSatnogs->setObjectName(QStringLiteral("openSatnogsCsvAction"));
-    connect(openSatnogs, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Satnogs); });
-    QAction* settings = file->addAction(QStringLiteral("Settings..."));
-    settings->setObjectName(QStringLiteral("settingsAction"));
-    connect(settings, &QAction::triggered, this, &MainWindow::ShowSettings);
-    QAction* exit = file->addAction(QStringLiteral("Exit"));
-    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    exit->setObjectName(QStringLiteral("exitAction"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* tlm = menuBar()->addMenu(QStringLiteral("TLM File"));
-    tlm->setObjectName(QStringLiteral("tlmFileMenu"));
-    QAction* writeCsv = tlm->addAction(QStringLiteral("Write CSV File"));
-    writeCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    writeCsv->setObjectName(QStringLiteral("writeCsvFileAction"));
-    connect(writeCsv, &QAction::triggered, this, [this] { exports_->WriteCsvTable(); });
-    QAction* writeTlm = tlm->addAction(QStringLiteral("Write TLM File"));
-    writeTlm->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    writeTlm->setObjectName(QStringLiteral("writeTlmFileAction"));
-    connect(writeTlm, &QAction::triggered, this, [this] { exports_->WriteTlmReport(); });
-
-    QAction* info = menuBar()->addAction(QStringLiteral("Info"));
-    info->setObjectName(QStringLiteral("infoAction"));
-    connect(info, &QAction::triggered, this, &MainWindow::ShowInfo);
-}
-
-void MainWindow::loadFieldLabelsAndSettings()
-{
-    InitFieldLabels(*grid_);
-    applySettings(LoadSettings(places_));
+    connect(&import_, &BackgroundImport::FileStarted, this, [this](const QString& path) {
+        exports_->SetCurrentPath(path);
+        controls_.statusLine->setText(path);
+    });
+    connect(&import_, &BackgroundImport::Progressed, this, [this](qint64 done, qint64 total) {
+        controls_.importProgress->setValue(total > 0 ? static_cast<int>(1000 * done / total) : 0);
+    });
+    connect(&import_, &BackgroundImport::Finished, this,
+            [this](const std::shared_ptr<const ImportOutcome>& outcome) { finishImport(*outcome); });
+    connect(controls_.cancelImportButton, &QPushButton::clicked, this, [this] {
+        import_.Cancel();
+        showImportRunning(false);
+        controls_.statusLine->setText(QStringLiteral("Import cancelled"));
+    });
 }
 
 void MainWindow::applySettings(const Settings& settings)
 {
     imagePath_ = settings.ImagePath;
-    client_->SetServer(settings.TcpServer, settings.TcpPort);
-    reconnection_->SetEnabled(settings.Reconnect);
-    // The label names the server the box will connect to until it is ticked.
-    if (liveClientBox_->isChecked())
-        showConnectionState();
-    else
-        connectionLabel_->setText(settings.ConnectionLabel);
-    snapshotButton_->setVisible(settings.ScreenshotShown);
+    live_->Client().SetServer(settings.TcpServer, settings.TcpPort);
+    live_->Reconnection().SetEnabled(settings.Reconnect);
+    // The label names the server for a second, then shows the connection's state.
+    controls_.connectionLabel->setText(settings.ConnectionLabel);
+    showStateSoon_->Start(1000);
+    controls_.snapshotButton->setVisible(settings.ScreenshotShown);
     exports_->SetImagePath(imagePath_, imagePath_ == places_.pictureFolder);
     QStringList status = settings.Problems;
     if (const QString sharing = applySharing(settings.Sharing); !sharing.isEmpty())
         status << sharing;
-    statusLine_->setText(status.join(u' '));
+    controls_.statusLine->setText(status.join(u' '));
 }
 
 QString MainWindow::applySharing(const SharingSettings& sharing)
 {
+    live_->ShareWith(nullptr);
     sharing_.reset();
-    shareStateLabel_->hide();
+    controls_.shareStateLabel->hide();
     if (!sharing.Share)
         return {};
     QString why;
@@ -250,11 +162,11 @@ QString MainWindow::applySharing(const SharingSettings& sharing)
     if (!sharing_)
         return QStringLiteral("Sharing does not start: ") + why;
     SidsSharer* sharer = sharing_->sharer.get();
-    connect(live_, &LiveReception::BeaconDecoded, sharer, &SidsSharer::Submit);
-    connect(sharer, &SidsSharer::StateChanged, shareStateLabel_, &QLabel::setText);
-    connect(sharer, &SidsSharer::Problem, statusLine_, &QLineEdit::setText);
-    shareStateLabel_->setText(sharer->StateText());
-    shareStateLabel_->show();
+    live_->ShareWith(sharer);
+    connect(sharer, &SidsSharer::StateChanged, controls_.shareStateLabel, &QLabel::setText);
+    connect(sharer, &SidsSharer::Problem, controls_.statusLine, &QLineEdit::setText);
+    controls_.shareStateLabel->setText(sharer->StateText());
+    controls_.shareStateLabel->show();
     return PlainHttpWarning(QUrl(sharing.Url));
 }
 
@@ -268,20 +180,48 @@ void MainWindow::ShowSettings()
 
 void MainWindow::showConnectionState()
 {
-    const std::optional<int> wait = reconnection_->SecondsLeft();
-    const ConnectionLook look = wait ? LookOfReconnectWait(*wait) : LookOfConnectionState(client_->State());
-    connectionLight_->SetFillColor(look.colour);
-    connectionLabel_->setText(look.text);
+    const std::optional<int> wait = live_->Reconnection().SecondsLeft();
+    const ConnectionLook look = wait ? LookOfReconnectWait(*wait) : LookOfConnectionState(live_->Client().State());
+    controls_.connectionLight->SetFillColor(look.colour);
+    controls_.connectionLabel->setText(look.text);
 }
 
-void MainWindow::ShowFrameAddress(const QString& label)
+void MainWindow::switchLiveClient(bool ticked)
 {
-    frameAddressLabel_->setText(label);
+    if (!ticked) {
+        live_->Stop();
+        showConnectionState();
+        return;
+    }
+    clearShownRecord();
+    store_.ClearRecords();
+    storeFullTold_ = false;
+    controls_.statusLine->setText(live_->Start());
 }
 
-void MainWindow::RecordCountChanged(int recordCount)
+void MainWindow::reportDrop(const QString& why)
 {
-    recordScrollBar_->SetMax(recordCount);
+    const KissTcpClient& client = live_->Client();
+    controls_.statusLine->setText(QStringLiteral("The connection to %1:%2 ended: %3; reconnecting in %4 s")
+                                      .arg(client.RemoteHost(), QString::number(client.RemotePort().value_or(0)), why,
+                                           QString::number(live_->Reconnection().SecondsLeft().value_or(0))));
+}
+
+void MainWindow::showLiveRecord(const TelemetryRecord& record)
+{
+    controls_.frameAddressLabel->setText(AddressLabel(record));
+    controls_.recordScrollBar->SetMax(store_.RecordCount());
+}
+
+void MainWindow::showCaptureLogWritten(const QString& status)
+{
+    if (storeFullTold_ || store_.DroppedCount() == 0) {
+        controls_.statusLine->setText(status);
+        return;
+    }
+    storeFullTold_ = true;
+    controls_.statusLine->setText(
+        status + QStringLiteral(" (store full: the oldest records are dropped, the newest %1 kept)").arg(TlmStore::MAX_RECORDS));
 }
 
 void MainWindow::RunImportBatch(ImportFormat format)
@@ -297,21 +237,54 @@ void MainWindow::ImportDropped(const QStringList& paths)
             files << path;
     }
     if (std::none_of(files.begin(), files.end(), [](const QString& file) { return QFileInfo(file).isReadable(); })) {
-        statusLine_->setText(QStringLiteral("Nothing to import: drop KISS logs or SatNOGS exports, not folders"));
+        controls_.statusLine->setText(QStringLiteral("Nothing to import: drop KISS logs or SatNOGS exports, not folders"));
         return;
     }
     startImport(ImportFormat::ByName, files);
 }
 
 // The store is emptied before the choice, whatever the user chooses (a cancelled dialog
-// imports the last choice again).
+// imports the last choice again). The records come when the import has read every file.
 void MainWindow::startImport(ImportFormat format, const std::optional<QStringList>& chosen)
 {
-    InitFieldLabels(*grid_);
+    controls_.grid->ShowFieldLabels();
     clearShownRecord();
-    telemetry_.Store.ClearRecords();
-    log_.Clear();
-    batch_->Run(format, chosen);
+    store_.ClearRecords();
+    if (chosen)
+        chosenFiles_ = InImportOrder(*chosen);
+    import_.Start(chosenFiles_, format, live_->Pipeline().Carried());
+    showImportRunning(true);
+}
+
+void MainWindow::finishImport(const ImportOutcome& outcome)
+{
+    showImportRunning(false);
+    // Live records that came meanwhile follow the imported ones.
+    TlmStore records = outcome.records;
+    records.Append(store_);
+    store_ = std::move(records);
+    live_->Pipeline().Receive(outcome.carried);
+    if (store_.RecordCount() > 0)
+        controls_.frameAddressLabel->setText(AddressLabel(store_.Record(store_.RecordCount())));
+    if (!outcome.files.isEmpty()) {
+        controls_.grid->Selector(0)->setChecked(true);
+        selection_->SelectField(0);
+        view_->ShowRecordAtScrollBar();
+    }
+    QStringList notes = outcome.notes;
+    if (store_.DroppedCount() > 0)
+        notes << QStringLiteral("%1 records read; the store keeps the newest %2")
+                     .arg(store_.DroppedCount() + store_.RecordCount())
+                     .arg(TlmStore::MAX_RECORDS);
+    if (!notes.isEmpty())
+        controls_.statusLine->setText(notes.join(QStringLiteral("; ")));
+}
+
+void MainWindow::showImportRunning(bool running)
+{
+    controls_.importProgress->setValue(0);
+    controls_.importProgress->setVisible(running);
+    controls_.cancelImportButton->setVisible(running);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -332,54 +305,26 @@ void MainWindow::dropEvent(QDropEvent* event)
     ImportDropped(paths);
 }
 
-void MainWindow::connectChart()
-{
-    chart_->SetRowDescription([this](int row) { return selection_->DescribeRow(row); });
-    connect(chart_, &TelemetryChart::RowClicked, this, [this](int row) { showRecordAt(row + 1); });
-    connect(chart_, &TelemetryChart::RecordStepRequested, this,
-            [this](int step) { showRecordAt(recordScrollBar_->value() + step); });
-    connect(chart_, &TelemetryChart::RecordEndRequested, this,
-            [this](bool last) { showRecordAt(last ? telemetry_.Store.RecordCount() : 1); });
-}
-
 void MainWindow::showRecordAt(int n)
 {
-    const int count = telemetry_.Store.RecordCount();
+    const int count = store_.RecordCount();
     if (count == 0)
         return;
     n = std::clamp(n, 1, count);
-    if (recordScrollBar_->value() == n)
+    if (controls_.recordScrollBar->value() == n)
         view_->ShowRecordAtScrollBar();
     else
-        recordScrollBar_->setValue(n);
-}
-
-void MainWindow::switchLiveClient(bool ticked)
-{
-    if (ticked) {
-        clearShownRecord();
-        reconnection_->Start();
-        log_.Clear();
-    } else {
-        reconnection_->Stop();
-    }
-}
-
-void MainWindow::reportDrop(const QString& why)
-{
-    statusLine_->setText(QStringLiteral("The connection to %1:%2 ended: %3; reconnecting in %4 s")
-                             .arg(client_->RemoteHost(), QString::number(client_->RemotePort().value_or(0)), why,
-                                  QString::number(reconnection_->SecondsLeft().value_or(0))));
+        controls_.recordScrollBar->setValue(n);
 }
 
 void MainWindow::clearShownRecord()
 {
     view_->Clear();
-    frameAddressLabel_->clear();
-    chart_->ShowAllRows();
+    controls_.frameAddressLabel->clear();
+    controls_.chart->ShowAllRows();
 }
 
-void MainWindow::ShowInfo()
+void MainWindow::showInfo()
 {
     if (!info_) {
         info_ = new InfoDialog(this);
@@ -392,6 +337,6 @@ void MainWindow::ShowInfo()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    batch_->Abort();
+    import_.Cancel();
     QCoreApplication::quit();
 }

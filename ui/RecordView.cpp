@@ -3,31 +3,31 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "core/FieldDisplay.h"
-#include "core/Telemetry.h"
+#include "core/FieldTexts.h"
+#include "core/TlmStore.h"
 #include "ui/FieldGrid.h"
 #include "ui/RecordScrollBar.h"
 
-RecordView::RecordView(const Telemetry& telemetry, FieldGrid& grid, QLabel& obcTime,
+RecordView::RecordView(const TlmStore& store, const FieldTexts& texts, FieldGrid& grid, QLabel& obcTime,
                        QLabel& rxTime, QLineEdit& position, RecordScrollBar& scrollBar)
-    : telemetry_(telemetry), grid_(grid), obcTime_(obcTime), rxTime_(rxTime),
+    : store_(store), texts_(texts), grid_(grid), obcTime_(obcTime), rxTime_(rxTime),
       position_(position), scrollBar_(scrollBar)
 {
 }
 
 void RecordView::ShowRecord(int n)
 {
-    if (n < 1 || n > telemetry_.Store.RecordCount())
+    if (n < 1 || n > store_.RecordCount())
         return;
-    const TlmRecord& record = telemetry_.Store.Record(n);
+    const TelemetryRecord& record = store_.Record(n);
 
     // A value without a text of its own leaves the box as it was.
     for (int i = 0; i < FIELD_COUNT; ++i) {
-        if (const std::optional<QString> text = FieldDisplayText(i, record.Values[i], telemetry_.Locale))
+        if (const std::optional<QString> text = texts_.Display(i, record))
             grid_.ValueBox(i)->setText(*text);
     }
-    obcTime_.setText(QStringLiteral("OBC Time: ") + record.ObcTime);
-    rxTime_.setText(QStringLiteral("RX Time: ") + record.RxTime);
+    obcTime_.setText(QStringLiteral("OBC Time: ") + ObcTimeText(record, texts_.Locale()));
+    rxTime_.setText(QStringLiteral("RX Time: ") + record.reception.text);
 }
 
 void RecordView::Clear()

@@ -1,16 +1,17 @@
 #pragma once
 
 class FieldGrid;
+class FieldTexts;
 class QLabel;
 class QLineEdit;
 class RecordScrollBar;
-class Telemetry;
+class TlmStore;
 
 // Shows one stored record in the field grid, by each field's display class, with its
 // on-board clock and reception times, and the position "#n / max".
 class RecordView {
 public:
-    RecordView(const Telemetry& telemetry, FieldGrid& grid, QLabel& obcTime, QLabel& rxTime,
+    RecordView(const TlmStore& store, const FieldTexts& texts, FieldGrid& grid, QLabel& obcTime, QLabel& rxTime,
                QLineEdit& position, RecordScrollBar& scrollBar);
 
     // Record n of the store; a position beyond the stored records changes nothing.
@@ -22,7 +23,8 @@ public:
     void ShowPosition();
 
 private:
-    const Telemetry& telemetry_;
+    const TlmStore& store_;
+    const FieldTexts& texts_;
     FieldGrid& grid_;
     QLabel& obcTime_;
     QLabel& rxTime_;

@@ -7,7 +7,7 @@
 #include "sources/KissFileImport.h"
 #include "support/EventLoop.h"
 #include "support/LoopbackKissServer.h"
-#include "support/RecordingHost.h"
+#include "support/RecordingSink.h"
 #include "support/RunBeacons.h"
 
 namespace {
@@ -163,11 +163,12 @@ TEST_F(FollowCommand, SigtermInABurstEndsCleanly)
         ASSERT_EQ(line.count(';'), 68) << line.toStdString();
     EXPECT_EQ(numbersOf(lines), numbered(1, static_cast<int>(lines.size())));
 
-    Telemetry logged(pointLocale());
-    RecordingHost host;
+    RecordPipeline reread;
+    RecordingSink logged;
+    reread.AddSink(logged);
     for (const QString& name : QDir(logs.path()).entryList({QStringLiteral("*_vornak.kss")}, QDir::Files, QDir::Name))
-        ImportKissFile(QDir(logs.path()).filePath(name), logged, host);
-    EXPECT_EQ(logged.Store.RecordCount() + static_cast<int>(logged.Store.DroppedCount()), lines.size());
+        ImportKissFile(QDir(logs.path()).filePath(name), reread, pointLocale());
+    EXPECT_EQ(static_cast<qsizetype>(logged.records.size()), lines.size());
 }
 
 } // namespace

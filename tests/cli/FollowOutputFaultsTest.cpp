@@ -10,7 +10,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
 #include "support/LoopbackKissServer.h"
-#include "support/RecordingHost.h"
+#include "support/RecordingSink.h"
 #include "support/SmallDisk.h"
 
 namespace {
@@ -73,12 +73,13 @@ protected:
     bool logged(int beacons)
     {
         return runEventLoopUntil([&] {
-            Telemetry telemetry(pointLocale());
-            RecordingHost host;
+            RecordPipeline reread;
+            RecordingSink records;
+            reread.AddSink(records);
             const QDir folder(logs.path());
             for (const QString& name : folder.entryList({QStringLiteral("*_vornak.kss")}, QDir::Files))
-                ImportKissFile(folder.filePath(name), telemetry, host);
-            return static_cast<int>(host.decoded.size()) == beacons;
+                ImportKissFile(folder.filePath(name), reread, pointLocale());
+            return static_cast<int>(records.records.size()) == beacons;
         }, PATIENCE_MS);
     }
 

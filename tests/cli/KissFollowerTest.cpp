@@ -3,11 +3,12 @@
 #include <QTextStream>
 
 #include "cli/KissFollower.h"
+#include "core/RecordPipeline.h"
 #include "support/EventLoop.h"
 #include "support/LoopbackKissServer.h"
 #include "support/ManualClock.h"
 #include "support/PrivateNetwork.h"
-#include "support/RecordingHost.h"
+#include "support/RecordingSink.h"
 
 namespace {
 
@@ -19,12 +20,13 @@ TEST(KissFollower, WaitsLongerAfterEachFailedTryAndStartsAgainAfterAConnection)
     const quint16 port = server.Port();
     server.Close();
 
-    Telemetry telemetry(pointLocale());
-    RecordingHost host;
+    RecordPipeline pipeline;
+    RecordingSink sink;
+    pipeline.AddSink(sink);
     QString told;
     QTextStream err(&told);
     ManualClock clock;
-    KissFollower follower(telemetry, host, QStringLiteral("127.0.0.1"), port, {}, false, err, clock);
+    KissFollower follower(pipeline, QStringLiteral("127.0.0.1"), port, {}, false, err, clock);
     follower.Start();
 
     const qint64 waits[] = {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
@@ -45,7 +47,7 @@ TEST(KissFollower, WaitsLongerAfterEachFailedTryAndStartsAgainAfterAConnection)
     ASSERT_TRUE(server.Accept());
     ASSERT_TRUE(runEventLoopUntil([&] { return follower.NextWaitMs() == KissFollower::FIRST_WAIT_MS; }, PATIENCE_MS));
     server.Send(kissBeacon(runBeacon(1)));
-    ASSERT_TRUE(runEventLoopUntil([&] { return host.decoded.size() == 1; }, PATIENCE_MS));
+    ASSERT_TRUE(runEventLoopUntil([&] { return sink.records.size() == 1; }, PATIENCE_MS));
 }
 
 // A server whose host vanishes says nothing: the probes find it gone, the drop is told and
@@ -58,17 +60,18 @@ TEST(KissFollower, AServerThatVanishesIsToldAndTriedAgain)
     const auto server = network.InServerNamespace([&] { return std::make_unique<LoopbackKissServer>(network.ServerAddress()); });
     ASSERT_TRUE(server->IsListening());
 
-    Telemetry telemetry(pointLocale());
-    RecordingHost host;
+    RecordPipeline pipeline;
+    RecordingSink sink;
+    pipeline.AddSink(sink);
     QString told;
     QTextStream err(&told);
     ManualClock clock;
-    KissFollower follower(telemetry, host, network.ServerAddress().toString(), server->Port(), {}, false, err, clock);
+    KissFollower follower(pipeline, network.ServerAddress().toString(), server->Port(), {}, false, err, clock);
     follower.Live().Client().SetKeepAliveTimings({.idleSeconds = 1, .intervalSeconds = 1, .probes = 2});
     follower.Start();
     ASSERT_TRUE(server->Accept());
     server->Send(kissBeacon(runBeacon(1)));
-    ASSERT_TRUE(runEventLoopUntil([&] { return host.decoded.size() == 1; }, PATIENCE_MS));
+    ASSERT_TRUE(runEventLoopUntil([&] { return sink.records.size() == 1; }, PATIENCE_MS));
 
     ASSERT_TRUE(network.CutLink());
     ASSERT_TRUE(runEventLoopUntil([&] { return told.contains(QStringLiteral(" ended: ")); }, PATIENCE_MS))
@@ -80,7 +83,7 @@ TEST(KissFollower, AServerThatVanishesIsToldAndTriedAgain)
     ASSERT_TRUE(server->Accept());
     ASSERT_TRUE(runEventLoopUntil([&] { return told.count(QStringLiteral("connected to ")) == 2; }, PATIENCE_MS)) << told.toStdString();
     server->Send(kissBeacon(runBeacon(2)));
-    ASSERT_TRUE(runEventLoopUntil([&] { return host.decoded.size() == 2; }, PATIENCE_MS));
+    ASSERT_TRUE(runEventLoopUntil([&] { return sink.records.size() == 2; }, PATIENCE_MS));
 }
 
 } // namespace

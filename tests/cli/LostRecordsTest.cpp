@@ -6,8 +6,9 @@
 #include <QTextStream>
 
 #include "cli/LostRecordReport.h"
-#include "cli/RecordStreamHost.h"
-#include "core/BeaconDecoder.h"
+#include "cli/RecordByRecord.h"
+#include "core/FieldTexts.h"
+#include "export/RecordWriter.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
 #include "support/ManualClock.h"
@@ -15,23 +16,24 @@
 
 namespace {
 
-void decode(Telemetry& telemetry, RecordStreamHost& host, int n)
+const FieldTexts texts(pointLocale());
+
+// The record of beacon n of the run, received at its second.
+TelemetryRecord record(int n)
 {
-    storeBeacon(telemetry, runBeacon(n));
-    DecodeBeacon(telemetry);
-    host.RecordDecoded(telemetry.Store.RecordCount());
+    return recordOf(runBeacon(n), QStringLiteral("2022-01-26 19:39:%1").arg(n, 2, 10, QLatin1Char('0')));
 }
 
 // The table of beacons `numbers` of the run, each written whole.
 QByteArray table(std::initializer_list<int> numbers)
 {
-    Telemetry telemetry(pointLocale());
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    RecordStreamHost host(telemetry, buffer, RecordFormat::Csv);
+    CsvWriter writer(buffer, texts);
+    writer.Start();
     for (const int n : numbers)
-        decode(telemetry, host, n);
-    host.Flush();
+        writer.Take(record(n));
+    writer.End();
     return buffer.data();
 }
 
@@ -45,17 +47,18 @@ TEST(LostRecords, AFullOutputKeepsWholeLinesAndIsToldAtOnceThenOnceAMinute)
     ASSERT_TRUE(dir.isValid());
     QFile file(dir.filePath(QStringLiteral("out.csv")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
-    Telemetry telemetry(pointLocale());
     ManualClock clock;
     QString told;
     QTextStream err(&told);
     LostRecordReport report(QStringLiteral("out.csv"), err, clock);
-    RecordStreamHost host(telemetry, file, RecordFormat::Csv);
-    ASSERT_TRUE(host.Flush());
-    host.WriteEachRecord(report);
+    CsvWriter writer(file, texts);
+    writer.Start();
+    ASSERT_EQ(writer.Flush(), QString());
+    RecordByRecord recordByRecord(writer, report);
+    const auto decode = [&](int n) { recordByRecord.Take(record(n)); };
     const auto messages = [&] { return told.split(u'\n', Qt::SkipEmptyParts); };
 
-    decode(telemetry, host, 1);
+    decode(1);
     {
         // Room for record 2 and half of record 3.
         const qsizetype room = table({1, 2}).size() + (table({3}).size() - table({}).size()) / 2;
@@ -63,20 +66,20 @@ TEST(LostRecords, AFullOutputKeepsWholeLinesAndIsToldAtOnceThenOnceAMinute)
         if (!limit.IsActive())
             GTEST_SKIP() << "no file-size limit could be set";
         for (int n = 2; n <= 5; ++n)
-            decode(telemetry, host, n);
+            decode(n);
         EXPECT_EQ(contents(file.fileName()), table({1, 2}));
         ASSERT_EQ(messages().size(), 1) << told.toStdString();
         EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("vornak-decode: cannot write out.csv: File too large;"))) << told.toStdString();
 
         clock.Advance(LostRecordReport::REMINDER_MS - 1);
-        decode(telemetry, host, 6);
+        decode(6);
         EXPECT_EQ(messages().size(), 1) << "nothing more within the minute";
         clock.Advance(1);
-        decode(telemetry, host, 7);
+        decode(7);
         ASSERT_EQ(messages().size(), 2) << told.toStdString();
         EXPECT_EQ(messages()[1], QStringLiteral("vornak-decode: still cannot write out.csv: File too large; 5 records lost so far"));
     }
-    decode(telemetry, host, 8);
+    decode(8);
     EXPECT_EQ(contents(file.fileName()), table({1, 2, 8}));
     EXPECT_EQ(messages().value(2), QStringLiteral("vornak-decode: writing out.csv again; 5 records lost so far"));
     report.TellTotal();

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "sharing/SidsSharer.h"
+#include "support/Beacons.h"
 #include "support/EventLoop.h"
 #include "support/Files.h"
 #include "support/ManualClock.h"
@@ -64,6 +65,41 @@ protected:
     SidsStation station{{}, QStringLiteral("DL1ABC/P"), 52.52, 13.405, 99999};
     ManualClock clock;
 };
+
+// As a record sink it shares each record's frame with the instant of its reception: the
+// one a live source gave, or the one its time text tells. A record whose time tells none is
+// counted and not shared.
+TEST_F(SidsSharerTest, TakesRecordsWithTheInstantOfTheirReception)
+{
+    const auto sharer = start();
+    const Beacon beacon = makeBeacon({{36, 7}});
+    const struct {
+        Reception reception;
+        const char* timestamp;  // nullptr: not shared
+    } cases[] = {
+        {Reception(QStringLiteral("2024-03-14 03:13:14.572"), receivedAt(0).toMSecsSinceEpoch()), "2024-03-14T03:13:14.572Z"},
+        {Reception(QStringLiteral("2022-01-26 19:39:39.123 UTC")), "2022-01-26T19:39:39.123Z"},
+        {Reception(QStringLiteral("2022-01-26 19:50:01")), "2022-01-26T19:50:01.000Z"},
+        {Reception(), nullptr},
+        {Reception(QStringLiteral("26.01.22 19:39")), nullptr},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        TelemetryRecord record = recordOf(beacon);
+        record.reception = c.reception;
+        sharer->Take(record);
+        if (c.timestamp)
+            expected << QString::fromLatin1(c.timestamp);
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return sharer->Shared() == expected.size(); }, PATIENCE_MS)) << sharer->StateText().toStdString();
+    QStringList sent;
+    for (const auto& request : server.requests) {
+        sent << request.Form().queryItemValue(QStringLiteral("timestamp"), QUrl::FullyDecoded);
+        EXPECT_EQ(request.Form().queryItemValue(QStringLiteral("frame")).toLatin1(), beaconHex(beacon));
+    }
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(sharer->WithoutTime(), 2);
+}
 
 TEST_F(SidsSharerTest, APostCarriesTheFieldsInItsBodyAndItsQuery)
 {

@@ -7,16 +7,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/Telemetry.h"
+#include "core/FieldTexts.h"
 #include "sources/KissFileImport.h"
 #include "sources/SatnogsImport.h"
 #include "support/Beacons.h"
 #include "support/Fixtures.h"
-#include "support/RecordingHost.h"
+#include "support/RecordingSink.h"
 
 namespace {
 
-// What a record says, held apart from the telemetry state it came from.
+// What a record says.
 struct Reading {
     QStringList values;
     QString obcTime;
@@ -32,22 +32,32 @@ void PrintTo(const Reading& r, std::ostream* os)
 
 struct Imported {
     std::vector<Reading> records;
-    int fileEnds = 0;  // how often the importer reached its end (field 0 selected)
+    QString unreadable;  // why the file could not be read
 };
 
-using Importer = QString (*)(const QString&, Telemetry&, FrameSourceHost&);
+using Importer = QString (*)(const QString&, RecordPipeline&);
+
+QString importKiss(const QString& path, RecordPipeline& pipeline)
+{
+    return ImportKissFile(path, pipeline, pointLocale());
+}
+
+QString importSatnogs(const QString& path, RecordPipeline& pipeline)
+{
+    return ImportSatnogsCsv(path, pipeline);
+}
 
 Imported importFile(Importer importer, const QString& path)
 {
-    Telemetry telemetry(pointLocale());
-    RecordingHost host;
-    importer(path, telemetry, host);
-    Imported result{{}, host.selectFirstFieldCount};
-    for (int n = 1; n <= telemetry.Store.RecordCount(); ++n) {
-        const TlmRecord& record = telemetry.Store.Record(n);
-        Reading reading{{}, record.ObcTime, record.RxTime};
-        for (const QStringView value : record.Values)
-            reading.values << value.toString();
+    static const FieldTexts texts(pointLocale());
+    RecordPipeline pipeline;
+    RecordingSink sink;
+    pipeline.AddSink(sink);
+    Imported result{{}, importer(path, pipeline)};
+    for (const TelemetryRecord& record : sink.records) {
+        Reading reading{{}, ObcTimeText(record, pointLocale()), record.reception.text};
+        for (int k = 0; k < FIELD_COUNT; ++k)
+            reading.values << texts.Text(k, record).toString();
         result.records.push_back(reading);
     }
     return result;
@@ -68,8 +78,8 @@ struct Format {
 };
 
 const Format formats[] = {
-    {"KISS log", ImportKissFile, "decode-pass.kss", 3, "\xC0", false},
-    {"SatNOGS export", ImportSatnogsCsv, "decode-export.csv", 3, "\r\n", true},
+    {"KISS log", importKiss, "decode-pass.kss", 3, "\xC0", false},
+    {"SatNOGS export", importSatnogs, "decode-export.csv", 3, "\r\n", true},
 };
 
 class FileFaults : public ::testing::Test {
@@ -98,7 +108,7 @@ TEST_F(FileFaults, AFileCutAtAnyByteGivesOnlyRecordsOfTheWholeFile)
         std::size_t cutsWithRecords = 0;
         for (qsizetype cut = 0; cut < whole.size(); ++cut) {
             const Imported part = importFile(format.import, write(whole.first(cut)));
-            ASSERT_EQ(part.fileEnds, 1) << "cut at " << cut;
+            ASSERT_EQ(part.unreadable, QString()) << "cut at " << cut;
             ASSERT_LE(part.records.size(), all.records.size()) << "cut at " << cut;
             for (const Reading& record : part.records)
                 ASSERT_NE(std::find(all.records.begin(), all.records.end(), record), all.records.end())
@@ -121,7 +131,7 @@ TEST_F(FileFaults, BinaryGarbageBeforeAGoodFileLeavesTheGoodRecordsIntact)
         SCOPED_TRACE(format.name);
         const Imported all = importFile(format.import, write(fileBytes(fixture(format.fixture))));
         const Imported mixed = importFile(format.import, write(garbage + format.separator + fileBytes(fixture(format.fixture))));
-        ASSERT_EQ(mixed.fileEnds, 1);
+        ASSERT_EQ(mixed.unreadable, QString());
         ASSERT_GE(mixed.records.size(), all.records.size());
 
         const auto good = format.fromTheEnd ? mixed.records.begin() : mixed.records.end() - all.records.size();

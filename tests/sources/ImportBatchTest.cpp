@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "sources/ImportBatch.h"
+#include "support/RecordingSink.h"
 #include "support/RunBeacons.h"
-#include "support/RecordingHost.h"
 
 namespace {
 
 class ImportBatchTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        pipeline.AddSink(sink);
+    }
+
     QString write(const QString& name, const QByteArray& bytes) const
     {
         const QString path = folder.filePath(name);
@@ -22,51 +30,143 @@ protected:
     QStringList obcTimes() const
     {
         QStringList times;
-        for (int n = 1; n <= telemetry.Store.RecordCount(); ++n)
-            times << telemetry.Store.Record(n).ObcTime;
+        for (const TelemetryRecord& record : sink.records)
+            times << ObcTimeText(record, pointLocale());
         return times;
     }
 
     QTemporaryDir folder;
-    Telemetry telemetry{pointLocale()};
-    RecordingHost host;
-    ImportBatch batch{telemetry, host};
+    RecordPipeline pipeline{Reception(QStringLiteral("before"))};
+    RecordingSink sink;
 };
 
-// An import started from a window event while a SatNOGS import yields replaces it: the
-// interrupted file stops at that yield and adds nothing more to the store.
-TEST_F(ImportBatchTest, ANewerImportStopsTheRunningSatnogsImportAtItsYield)
+QStringList runObcTimes(std::initializer_list<int> numbers)
 {
-    const QString running = write(QStringLiteral("running.csv"), runSatnogsExport(1, 250));
+    QStringList times;
+    for (const int n : numbers)
+        times << runObcTime(n);
+    return times;
+}
+
+TEST(ImportFormat, ByNameCsvInAnyLetterCaseIsASatnogsExport)
+{
+    const struct {
+        ImportFormat format;
+        const char* path;
+        bool satnogs;
+    } cases[] = {
+        {ImportFormat::ByName, "/data/export.csv", true},
+        {ImportFormat::ByName, "/data/EXPORT.Csv", true},
+        {ImportFormat::ByName, "/data/export.csv.kss", false},
+        {ImportFormat::ByName, "/data/csv", false},
+        {ImportFormat::Kiss, "/data/export.csv", false},
+        {ImportFormat::Satnogs, "/data/pass.kss", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSatnogsExport(c.format, QString::fromLatin1(c.path)), c.satnogs) << c.path;
+}
+
+TEST(ImportOrder, AlphabeticalWithLetterCaseIgnored)
+{
+    EXPECT_EQ(InImportOrder({"/b/a.kss", "/a/C.kss", "/a/b.kss", "/A/a.kss"}),
+              QStringList({"/A/a.kss", "/a/b.kss", "/a/C.kss", "/b/a.kss"}));
+}
+
+// The files in the order given, each by its format, the reception carried from file to
+// file: the KISS log's beacons before its timestamp take the export's last line's time.
+TEST_F(ImportBatchTest, ReadsTheFilesInTheOrderGivenAndCarriesTheReception)
+{
+    const QString kiss = write(QStringLiteral("b.kss"), runKissBeacons(1, 2) + runKissLog(3, 3));
+    const QString csv = write(QStringLiteral("a.CSV"), runSatnogsExport(4, 5));
+
+    QStringList started;
+    EXPECT_EQ(ImportFiles({kiss, csv, kiss}, ImportFormat::ByName, pipeline, pointLocale(), {},
+                          [&](const QString& path) { started << path; }),
+              QStringList());
+    EXPECT_EQ(started, QStringList({kiss, csv, kiss}));
+
+    EXPECT_EQ(obcTimes(), runObcTimes({1, 2, 3, 4, 5, 1, 2, 3}));
+    EXPECT_EQ(sink.Times(), QStringList({"before", "before", "2022-01-26 19:39:39.123 UTC", "2022-01-26 19:39:39",
+                                         "2022-01-26 19:39:39", "2022-01-26 19:39:39", "2022-01-26 19:39:39",
+                                         "2022-01-26 19:39:39.123 UTC"}));
+    EXPECT_EQ(pipeline.Carried().text, QStringLiteral("2022-01-26 19:39:39.123 UTC"));
+
+    sink.records.clear();
+    ImportFiles({csv}, ImportFormat::Kiss, pipeline, pointLocale());
+    EXPECT_TRUE(sink.records.empty()) << "a format chosen is the format of every file";
+}
+
+// A file that cannot be read is named with why; the others are read all the same.
+TEST_F(ImportBatchTest, UnreadableFilesAreNotedAndTheOthersRead)
+{
+    const QString good = write(QStringLiteral("good.kss"), runKissLog(1, 2));
+    const QString missing = folder.filePath(QStringLiteral("missing.kss"));
+    const QString missingCsv = folder.filePath(QStringLiteral("missing.csv"));
+
+    const QStringList notes =
+        ImportFiles({missing, good, folder.path(), missingCsv}, ImportFormat::ByName, pipeline, pointLocale());
+
+    ASSERT_EQ(notes.size(), 3);
+    EXPECT_TRUE(notes[0].startsWith(QStringLiteral("could not read ") + missing + QStringLiteral(": "))) << notes[0].toStdString();
+    EXPECT_EQ(notes[1], QStringLiteral("could not read ") + folder.path() + QStringLiteral(": it is a folder"));
+    EXPECT_TRUE(notes[2].startsWith(QStringLiteral("could not read ") + missingCsv + QStringLiteral(": "))) << notes[2].toStdString();
+    EXPECT_GT(notes[0].size(), (QStringLiteral("could not read ") + missing + QStringLiteral(": ")).size());
+    EXPECT_EQ(obcTimes(), runObcTimes({1, 2}));
+}
+
+// Progress is told in bytes of all the files together: it grows to their sum, each file's
+// bytes after those of the files before it.
+TEST_F(ImportBatchTest, ProgressRunsOverAllTheFiles)
+{
+    const QByteArray bigLog = runKissLog(1, 10000);  // more than one reading block
+    const QString big = write(QStringLiteral("big.kss"), bigLog);
+    const QString small = write(QStringLiteral("small.csv"), runSatnogsExport(1, 150));
+    const qint64 total = bigLog.size() + QFile(small).size();
+
+    std::vector<std::pair<qint64, qint64>> heard;
+    ImportFiles({big, small}, ImportFormat::ByName, pipeline, pointLocale(), [&](qint64 done, qint64 all) {
+        heard.emplace_back(done, all);
+        return true;
+    });
+
+    EXPECT_EQ(sink.records.size(), 10150u);
+    ASSERT_GE(heard.size(), 4u);
+    bool inSecondFile = false;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].second, total) << i;
+        if (i > 0) {
+            EXPECT_GE(heard[i].first, heard[i - 1].first) << i;
+        }
+        inSecondFile |= heard[i].first > bigLog.size() && heard[i].first < total;
+    }
+    EXPECT_TRUE(inSecondFile) << "the export's own progress, after the log's bytes";
+    EXPECT_EQ(heard.back().first, total);
+}
+
+// A false answer stops the batch: the file being read stops there and no later file is read.
+TEST_F(ImportBatchTest, AFalseAnswerStopsTheBatch)
+{
+    const QByteArray bigLog = runKissLog(1, 10000);  // more than one reading block
+    const QString big = write(QStringLiteral("big.kss"), bigLog);
+    const QString small = write(QStringLiteral("small.kss"), runKissLog(20001, 20002));
     const struct {
         const char* name;
-        int atYield;  // 1: before the first line; 2: after 50 lines, at the yield of line 200
-        ImportFormat format;
-        QString file;
+        qint64 stopAt;  // the first progress with this many bytes done answers false
+        bool wholeFirstFile;
     } cases[] = {
-        {"SatNOGS at the first yield", 1, ImportFormat::Satnogs, write(QStringLiteral("newer.csv"), runSatnogsExport(300, 302))},
-        {"SatNOGS at a later yield", 2, ImportFormat::Satnogs, write(QStringLiteral("newer.csv"), runSatnogsExport(300, 302))},
-        {"KISS at the first yield", 1, ImportFormat::Kiss, write(QStringLiteral("newer.kss"), runKissLog(300, 302))},
-        {"KISS at a later yield", 2, ImportFormat::Kiss, write(QStringLiteral("newer.kss"), runKissLog(300, 302))},
+        {"in the first file", 1, false},
+        {"at the end of the first file", bigLog.size(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        telemetry.Store.ClearRecords();
-        host.yieldCount = 0;
-        bool started = false;
-        host.onYield = [&](int n) {
-            if (n != c.atYield || started)
-                return;
-            started = true;
-            telemetry.Store.ClearRecords();  // as the window does before every import
-            batch.Run(c.format, QStringList{c.file});
-        };
-        batch.Run(ImportFormat::Satnogs, QStringList{running});
-
-        ASSERT_TRUE(started);
-        EXPECT_EQ(obcTimes(), (QStringList{runObcTime(300), runObcTime(301), runObcTime(302)}));
-        EXPECT_EQ(telemetry.CurrentPath, c.file);
-        EXPECT_EQ(batch.ChosenFiles(), QStringList{c.file});
+        sink.records.clear();
+        QStringList started;
+        ImportFiles({big, small}, ImportFormat::Kiss, pipeline, pointLocale(),
+                    [&](qint64 done, qint64) { return done < c.stopAt; }, [&](const QString& path) { started << path; });
+        EXPECT_EQ(started, QStringList{big});
+        ASSERT_GT(sink.records.size(), 0u);
+        EXPECT_EQ(sink.records.size() == 10000u, c.wholeFirstFile) << sink.records.size();
+        EXPECT_EQ(sink.records.back().frame, runBeacon(int(sink.records.size()))) << "the second file is not read";
     }
 }
 

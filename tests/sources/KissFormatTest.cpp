@@ -4,11 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <QBuffer>
-#include <QDateTime>
 #include <QtEndian>
 
-#include "core/Telemetry.h"
 #include "sources/KissFormat.h"
 #include "support/Beacons.h"
 
@@ -53,9 +50,11 @@ std::vector<QByteArray> framesOf(std::initializer_list<const char*> texts)
     return out;
 }
 
-std::string shown(const std::optional<QString>& text)
+std::string shown(const std::optional<Reception>& reception)
 {
-    return text ? text->toStdString() : std::string("(none)");
+    if (!reception)
+        return "(none)";
+    return reception->text.toStdString() + (reception->utcMs ? " @" + std::to_string(*reception->utcMs) : std::string());
 }
 
 QByteArray numericStamp(quint64 milliseconds)
@@ -239,26 +238,29 @@ TEST(KissDeframer, ResetForgetsTheUnfinishedFrame)
     EXPECT_EQ(feed(deframer, "CD\xC0" "EF" "\xC0"), framesOf({"EF"}));
 }
 
-TEST(KissTimestampText, ReadsNumericAndTextStamps)
+// A numeric stamp also gives the instant, where its date can be shown; a text stamp is
+// kept as it reads.
+TEST(KissTimestamp, ReadsNumericAndTextStamps)
 {
     struct Case {
         const char* name;
         QByteArray frame;
         const char* text;  // nullptr: no usable time
+        std::optional<qint64> utcMs = std::nullopt;
         LocaleText locale = pointLocale();
     };
     const QByteArray stamp = "2022-01-26 19:39:39.123 UTC";
     const Case cases[] = {
         {"the documented example", bytesOf({0x09, 0x00, 0x00, 0x01, 0x7E, 0x97, 0xE6, 0x98, 0xF3}),
-         "2022-01-26 19:39:39.123 UTC"},
+         "2022-01-26 19:39:39.123 UTC", 1643225979123},
         {"the example as day.month.year",
          bytesOf({0x09, 0x00, 0x00, 0x01, 0x7E, 0x97, 0xE6, 0x98, 0xF3}),
-         "26.01.2022 19:39:39.123 UTC", dayMonthYearLocale()},
-        {"remainder 5", numericStamp(1643225979005), "2022-01-26 19:39:39.005 UTC"},
-        {"remainder 0", numericStamp(1643225979000), "2022-01-26 19:39:39.000 UTC"},
-        {"midnight shows the date alone", numericStamp(1643155200000), "2022-01-26.000 UTC"},
+         "26.01.2022 19:39:39.123 UTC", 1643225979123, dayMonthYearLocale()},
+        {"remainder 5", numericStamp(1643225979005), "2022-01-26 19:39:39.005 UTC", 1643225979005},
+        {"remainder 0", numericStamp(1643225979000), "2022-01-26 19:39:39.000 UTC", 1643225979000},
+        {"midnight shows the date alone", numericStamp(1643155200000), "2022-01-26.000 UTC", 1643155200000},
         {"the last showable second", numericStamp(253402300799999),
-         "9999-12-31 23:59:59.999 UTC"},
+         "9999-12-31 23:59:59.999 UTC", 253402300799999},
         {"one second later has no date", numericStamp(253402300800000), ".000 UTC"},
         {"a huge count has no date", numericStamp(1000000000000000123ULL), ".123 UTC"},
         {"the count is unsigned", numericStamp(0xFFFFFFFFFFFFFFFFULL), ".615 UTC"},
@@ -272,37 +274,21 @@ TEST(KissTimestampText, ReadsNumericAndTextStamps)
         {"only the first UTC counts", Kiss::TIMESTAMP + QByteArray("UTC ") + stamp, nullptr},
         {"command byte and UTC only", Kiss::TIMESTAMP + QByteArray("UTC"), nullptr},
         {"no UTC", Kiss::TIMESTAMP + QByteArray("2022-01-26 19:39:39.123 GMT"), nullptr},
+        {"a data frame", QByteArray(1, '\0') + stamp, nullptr},
     };
     for (const Case& c : cases) {
-        const std::optional<QString> expected =
-            c.text ? std::optional<QString>(QString::fromLatin1(c.text)) : std::nullopt;
-        EXPECT_EQ(shown(KissTimestampText(c.frame, c.locale)), shown(expected)) << c.name;
+        const std::optional<Reception> expected =
+            c.text ? std::optional(Reception(QString::fromLatin1(c.text), c.utcMs)) : std::nullopt;
+        EXPECT_EQ(shown(KissTimestamp(c.frame, c.locale)), shown(expected)) << c.name;
     }
 }
 
-TEST(WriteKissTimestamp, WritesTheTextFrameAndSetsTheReceptionTime)
+// The frame the capture log puts before each entry reads back as the text it was given.
+TEST(KissTimestampFrame, FramesTheTextAndReadsBackAsIt)
 {
-    Telemetry telemetry(pointLocale());
-    QBuffer buffer;
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    buffer.write("before");
-    const QDateTime utcNow(QDate(2022, 1, 26), QTime(19, 39, 39, 123), Qt::UTC);
-
-    EXPECT_TRUE(WriteKissTimestamp(buffer, telemetry, utcNow));
-
-    EXPECT_EQ(buffer.data(), QByteArray("before\xC0\x09" "2022-01-26 19:39:39.123 UTC\xC0"));
-    EXPECT_EQ(telemetry.RxTimeText, QStringLiteral("2022-01-26 19:39:39.123 UTC"));
-    EXPECT_EQ(KissTimestampText(KissUnescape(buffer.data().sliced(7, 28)), telemetry.Locale),
-              telemetry.RxTimeText);
-}
-
-TEST(WriteKissTimestamp, ReportsADeviceThatTookNothingButStillSetsTheTime)
-{
-    Telemetry telemetry(pointLocale());
-    QBuffer readOnly;
-    ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
-    const QDateTime utcNow(QDate(2022, 1, 26), QTime(0, 0, 1, 5), Qt::UTC);
-
-    EXPECT_FALSE(WriteKissTimestamp(readOnly, telemetry, utcNow));
-    EXPECT_EQ(telemetry.RxTimeText, QStringLiteral("2022-01-26 00:00:01.005 UTC"));
+    const QString text = QStringLiteral("2022-01-26 19:39:39.123 UTC");
+    const QByteArray frame = KissTimestampFrame(text);
+    EXPECT_EQ(frame, QByteArray("\xC0\x09" "2022-01-26 19:39:39.123 UTC\xC0"));
+    EXPECT_EQ(shown(KissTimestamp(KissUnescape(frame.sliced(1, frame.size() - 2)), pointLocale())),
+              shown(Reception(text)));
 }

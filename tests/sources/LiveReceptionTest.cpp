@@ -2,11 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/FieldTexts.h"
+#include "core/RecordPipeline.h"
+#include "sources/CaptureLog.h"
 #include "sources/KissFileImport.h"
 #include "sources/KissFormat.h"
 #include "sources/KissTcpClient.h"
@@ -14,7 +18,7 @@
 #include "support/EventLoop.h"
 #include "support/Beacons.h"
 #include "support/ManualClock.h"
-#include "support/RecordingHost.h"
+#include "support/RecordingSink.h"
 #include "support/KissBeacons.h"
 
 namespace {
@@ -24,14 +28,18 @@ Beacon numbered(int n)
     return makeBeacon({{37, static_cast<std::uint8_t>(n)}, {30, 0x2A}, {31, 0x5B}, {32, 0x3C}, {33, 0x10}});
 }
 
-// A KISS server on 127.0.0.1 and a live reception connected to it.
+// A KISS server on 127.0.0.1 and a live reception connected to it, whose records go to the
+// daily capture log and are kept.
 class LiveReceptionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        pipeline.AddSink(log);
+        pipeline.AddSink(sink);
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
         client.SetServer(QStringLiteral("127.0.0.1"), server.serverPort());
-        ASSERT_TRUE(live.Start());
+        QString why;
+        ASSERT_TRUE(live.Start(why)) << why.toStdString();
         ASSERT_TRUE(server.waitForNewConnection(PATIENCE_MS));
         peer = server.nextPendingConnection();
         ASSERT_NE(peer, nullptr);
@@ -46,10 +54,10 @@ protected:
 
     bool waitForRecords(int count)
     {
-        return QTest::qWaitFor([&] { return telemetry.Store.RecordCount() >= count; }, PATIENCE_MS);
+        return QTest::qWaitFor([&] { return sink.records.size() >= std::size_t(count); }, PATIENCE_MS);
     }
 
-    QString battery(int n) const { return telemetry.Store.Record(n).Values[1].toString(); }
+    QString battery(int n) const { return FieldTexts(pointLocale()).Text(1, sink.records.at(n - 1)).toString(); }
 
     QByteArray dailyLog() const
     {
@@ -63,14 +71,18 @@ protected:
 
     QTemporaryDir folder;
     QTcpServer server;
-    Telemetry telemetry{pointLocale()};
-    RecordingHost host;
+    RecordPipeline pipeline;
+    CaptureLog log{folder.path()};
+    QSignalSpy logged{&log, &CaptureLog::Written};
+    RecordingSink sink;
     KissTcpClient client;
     ManualClock clock;
-    LiveReception live{telemetry, host, client, folder.path(), clock};
+    LiveReception live{pipeline, client, pointLocale(), clock};
+    QSignalSpy arrived{&live, &LiveReception::BeaconsArrived};
     QTcpSocket* peer = nullptr;
 };
 
+// A beacon is stamped with its arrival, keeps its bytes as they came, and is logged.
 TEST_F(LiveReceptionTest, OneFramePerWriteIsDecodedAndLogged)
 {
     const QByteArray block = kissBeacon(numbered(100));
@@ -78,22 +90,21 @@ TEST_F(LiveReceptionTest, OneFramePerWriteIsDecodedAndLogged)
     send(block);
     ASSERT_TRUE(waitForRecords(1));
     EXPECT_EQ(battery(1), QStringLiteral("8"));
-    EXPECT_EQ(host.reselectFieldCount, 1);
+    EXPECT_EQ(arrived.size(), 1);
 
-    const QString rx = telemetry.Store.Record(1).RxTime;
-    EXPECT_EQ(rx, QStringLiteral("2022-01-26 19:39:39.123"));
+    const TelemetryRecord& record = sink.records[0];
+    EXPECT_EQ(record.frame, numbered(100));
+    EXPECT_EQ(record.reception.text, QStringLiteral("2022-01-26 19:39:39.123"));
+    EXPECT_EQ(record.reception.utcMs, clock.NowUtc().toMSecsSinceEpoch());
+    EXPECT_EQ(record.asReceived, block);
     const QByteArray log = dailyLog();
     ASSERT_EQ(log.size(), 30 + 61);
     EXPECT_EQ(log.left(29), QByteArray("\xC0\x09" "2022-01-26 19:39:39.123 UTC"));
     EXPECT_EQ(log.at(29), '\xC0');
     EXPECT_EQ(log.mid(30), block);
-    EXPECT_EQ(telemetry.RxTimeText, QStringLiteral("2022-01-26 19:39:39.123 UTC"));
     const QString logPath = QDir(folder.path()).filePath(QStringLiteral("2022-01-26_vornak.kss"));
-    EXPECT_EQ(host.statuses, (QStringList{QStringLiteral("Frames are logged to ") + logPath,
-                                          QStringLiteral("61 bytes has been added to ") + logPath}));
-    EXPECT_EQ(host.log.size(), 2);
-    EXPECT_EQ(host.log.front(), QStringLiteral(" | len:  | 059"));
-    EXPECT_EQ(host.log.back(), rx + QStringLiteral(" | ") + QString::fromLatin1(beaconHex(numbered(100))));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.front().front().toString(), QStringLiteral("61 bytes has been added to ") + logPath);
 }
 
 TEST_F(LiveReceptionTest, StreamCutsDoNotLoseFrames)
@@ -107,48 +118,23 @@ TEST_F(LiveReceptionTest, StreamCutsDoNotLoseFrames)
     ASSERT_TRUE(QTest::qWaitFor([this] { return live.PendingBytes() == 19; }, PATIENCE_MS)) << live.PendingBytes();
     send(stream.mid(122 + 20));
     ASSERT_TRUE(waitForRecords(3));
-    EXPECT_EQ(telemetry.Store.RecordCount(), 3);
+    EXPECT_EQ(sink.records.size(), 3u);
     EXPECT_EQ(battery(1), QStringLiteral("3.05"));
     EXPECT_EQ(battery(3), QStringLiteral("3.15"));
 }
 
-// Within one redraw interval, however the frames are spread over reads, the chart is
-// redrawn at once for the first and once more when the interval has passed.
-TEST_F(LiveReceptionTest, AFloodRedrawsSeldomButEndsWithTheNewestRecordShown)
+// Only a read that brings a beacon tells that beacons arrived.
+TEST_F(LiveReceptionTest, BeaconsArrivedOnlyWhenAReadBringsABeacon)
 {
-    for (int n = 1; n <= 30; ++n) {
-        send(kissBeacon(numbered(n)));
-        ASSERT_TRUE(waitForRecords(n));
-        clock.Advance(1);
-    }
-    EXPECT_EQ(host.reselectFieldCount, 1);
-    const qsizetype firstRedraw = host.calls.indexOf(QStringLiteral("ReselectField"));
-    EXPECT_GT(firstRedraw, host.calls.indexOf(QStringLiteral("RecordDecoded(1)")));
-    EXPECT_LT(firstRedraw, host.calls.indexOf(QStringLiteral("RecordDecoded(2)")));
+    const QByteArray beacon = kissBeacon(numbered(1));
+    send(KissFrame(QByteArray(58, 'y')) + beacon.left(30));  // 57 bytes after the command byte: no beacon
+    ASSERT_TRUE(QTest::qWaitFor([this] { return live.PendingBytes() == 29; }, PATIENCE_MS)) << live.PendingBytes();
+    EXPECT_EQ(arrived.size(), 0);
+    EXPECT_TRUE(sink.records.empty());
 
-    clock.Advance(LiveReception::MIN_REFRESH_INTERVAL_MS - 30);
-    EXPECT_EQ(host.reselectFieldCount, 2);
-    EXPECT_EQ(host.calls.back(), QStringLiteral("ReselectField"));
-    EXPECT_EQ(clock.ActiveTimers(), 0);
-
-    // A frame after a quiet interval is shown at once.
-    clock.Advance(LiveReception::MIN_REFRESH_INTERVAL_MS);
-    send(kissBeacon(numbered(31)));
-    ASSERT_TRUE(waitForRecords(31));
-    EXPECT_EQ(host.reselectFieldCount, 3);
-    EXPECT_EQ(host.calls.back(), QStringLiteral("ReselectField"));
-}
-
-TEST_F(LiveReceptionTest, UntickingShowsARedrawThatWasStillPending)
-{
-    send(kissBeacon(numbered(1)));
+    send(beacon.mid(30));
     ASSERT_TRUE(waitForRecords(1));
-    send(kissBeacon(numbered(2)));
-    ASSERT_TRUE(waitForRecords(2));
-    ASSERT_EQ(host.reselectFieldCount, 1);
-    live.Stop();
-    EXPECT_EQ(host.reselectFieldCount, 2);
-    EXPECT_EQ(clock.ActiveTimers(), 0);
+    EXPECT_EQ(arrived.size(), 1);
 }
 
 TEST_F(LiveReceptionTest, SharedFendTextAndTimestampsBetweenFramesAreHarmless)
@@ -160,11 +146,13 @@ TEST_F(LiveReceptionTest, SharedFendTextAndTimestampsBetweenFramesAreHarmless)
     stream += "KISS ON\r\n";                           // plain text between frames
     stream += KissFrame("\x09" "2022-01-26 19:39:39.123 UTC");  // another decoder's timestamp
     stream += kissBeacon(numbered(30));
+    clock.Advance(1000);
     send(stream);
     ASSERT_TRUE(waitForRecords(3));
-    EXPECT_EQ(telemetry.Store.RecordCount(), 3);
+    EXPECT_EQ(sink.records.size(), 3u);
     EXPECT_EQ(battery(1), QStringLiteral("3.5"));
     EXPECT_EQ(battery(2), QStringLiteral("4"));
+    EXPECT_EQ(sink.records[2].reception.text, QStringLiteral("2022-01-26 19:39:40.123")) << "stamped on arrival";
 }
 
 TEST_F(LiveReceptionTest, GarbageAndAnOversizedRunAreDropped)
@@ -173,7 +161,7 @@ TEST_F(LiveReceptionTest, GarbageAndAnOversizedRunAreDropped)
     send(QByteArray(1, '\xC0') + QByteArray(58, 'y') + '\xC0');  // 58 bytes: not a beacon
     send(kissBeacon(numbered(40)));
     ASSERT_TRUE(waitForRecords(1));
-    EXPECT_EQ(telemetry.Store.RecordCount(), 1);
+    EXPECT_EQ(sink.records.size(), 1u);
     EXPECT_EQ(battery(1), QStringLiteral("5"));
     EXPECT_EQ(dailyLog().size(), 30 + 61);
 }
@@ -187,7 +175,9 @@ TEST_F(LiveReceptionTest, EscapedBytesCountOnceAndAreLoggedAsReceived)
     ASSERT_TRUE(waitForRecords(1));
     EXPECT_EQ(battery(1), QStringLiteral("12.6"));
     EXPECT_EQ(dailyLog().mid(30), block);
-    EXPECT_TRUE(host.statuses.back().startsWith(QStringLiteral("63 bytes")));
+    EXPECT_EQ(sink.records[0].asReceived, block);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.front().front().toString().startsWith(QStringLiteral("63 bytes ")));
 }
 
 TEST_F(LiveReceptionTest, TheDailyLogReadsBackIntoTheSameRecords)
@@ -196,17 +186,15 @@ TEST_F(LiveReceptionTest, TheDailyLogReadsBackIntoTheSameRecords)
         send(kissBeacon(numbered(50 + n)));
     ASSERT_TRUE(waitForRecords(5));
 
-    Telemetry reread(pointLocale());
-    RecordingHost rereadHost;
-    ImportKissBytes(dailyLog(), reread, rereadHost);
-    ASSERT_EQ(reread.Store.RecordCount(), 5);
-    for (int n = 1; n <= 5; ++n) {
-        const TlmRecord& live = telemetry.Store.Record(n);
-        const TlmRecord& again = reread.Store.Record(n);
-        EXPECT_EQ(again.Values, live.Values);
-        EXPECT_EQ(again.ObcTime, live.ObcTime);
-        EXPECT_TRUE(again.RxTime.endsWith(QStringLiteral(" UTC")));
-        EXPECT_EQ(again.RxTime.left(16), live.RxTime.left(16));
+    RecordPipeline reread;
+    RecordingSink again;
+    reread.AddSink(again);
+    ImportKissBytes(dailyLog(), reread, pointLocale());
+    ASSERT_EQ(again.records.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(again.records[i].frame, sink.records[i].frame);
+        EXPECT_EQ(again.records[i].reception.text, sink.records[i].reception.text + QStringLiteral(" UTC"));
+        EXPECT_EQ(again.records[i].reception.Utc(), sink.records[i].reception.Utc());
     }
 }
 
@@ -215,7 +203,7 @@ TEST_F(LiveReceptionTest, APeerThatClosesLeavesItsState)
     send(kissBeacon(numbered(1)).left(30));  // closes in the middle of a frame
     peer->disconnectFromHost();
     ASSERT_TRUE(QTest::qWaitFor([this] { return client.State() == KissTcpClient::PeerClosing; }, PATIENCE_MS));
-    EXPECT_EQ(telemetry.Store.RecordCount(), 0);
+    EXPECT_TRUE(sink.records.empty());
     live.Stop();
     EXPECT_EQ(client.State(), KissTcpClient::Closed);
 }
@@ -225,14 +213,15 @@ TEST_F(LiveReceptionTest, StartingAgainBeginsWithAnEmptyReceiveBuffer)
     send(kissBeacon(numbered(1)).left(30));
     ASSERT_TRUE(QTest::qWaitFor([this] { return live.PendingBytes() == 29; }, PATIENCE_MS)) << live.PendingBytes();
     live.Stop();
-    ASSERT_TRUE(live.Start());
+    QString why;
+    ASSERT_TRUE(live.Start(why));
     ASSERT_TRUE(server.waitForNewConnection(PATIENCE_MS));
     peer = server.nextPendingConnection();
     ASSERT_TRUE(QTest::qWaitFor([this] { return client.State() == KissTcpClient::Connected; }, PATIENCE_MS));
     send(kissBeacon(numbered(2)).mid(30));  // would complete the old half frame
     send(kissBeacon(numbered(3)));
     ASSERT_TRUE(waitForRecords(1));
-    EXPECT_EQ(telemetry.Store.RecordCount(), 1);
+    EXPECT_EQ(sink.records.size(), 1u);
     EXPECT_EQ(battery(1), QStringLiteral("3.15"));
 }
 
@@ -243,64 +232,56 @@ TEST(LiveReception, ARefusedConnectionIsAnError)
     const quint16 closedPort = probe.serverPort();
     probe.close();
 
-    Telemetry telemetry(pointLocale());
-    RecordingHost host;
+    RecordPipeline pipeline;
     KissTcpClient client;
-    QTemporaryDir folder;
-    LiveReception live(telemetry, host, client, folder.path());
+    LiveReception live(pipeline, client, pointLocale());
     client.SetServer(QStringLiteral("127.0.0.1"), closedPort);
-    ASSERT_TRUE(live.Start());
+    QString why;
+    ASSERT_TRUE(live.Start(why));
     EXPECT_TRUE(QTest::qWaitFor([&] { return client.State() == KissTcpClient::Error; }, PATIENCE_MS));
 }
 
-TEST(LiveReception, NoServerConfiguredIsAnErrorWithAMessage)
+TEST(LiveReception, NoServerOrPortConfiguredIsAnErrorThatSaysWhich)
 {
-    Telemetry telemetry(pointLocale());
-    RecordingHost host;
-    KissTcpClient client;
-    QTemporaryDir folder;
-    LiveReception live(telemetry, host, client, folder.path());
-    EXPECT_FALSE(live.Start());
-    EXPECT_EQ(client.State(), KissTcpClient::Error);
-    ASSERT_EQ(host.statuses.size(), 1);
-    EXPECT_TRUE(host.statuses.front().contains(QStringLiteral("TCP_SERVER")));
+    const struct {
+        QString server;
+        std::optional<quint16> port;
+        const char* names;
+    } cases[] = {
+        {{}, std::nullopt, "TCP_SERVER"},
+        {{}, 8001, "TCP_SERVER"},
+        {QStringLiteral("localhost"), std::nullopt, "TCP_PORT"},
+    };
+    for (const auto& c : cases) {
+        RecordPipeline pipeline;
+        KissTcpClient client;
+        LiveReception live(pipeline, client, pointLocale());
+        client.SetServer(c.server, c.port);
+        QString why;
+        EXPECT_FALSE(live.Start(why)) << c.names;
+        EXPECT_EQ(client.State(), KissTcpClient::Error) << c.names;
+        EXPECT_TRUE(why.contains(QLatin1String(c.names))) << why.toStdString();
+    }
 }
 
-// A folder no one can make: its parent is a plain file.
-QString unmakeableFolder(const QTemporaryDir& dir)
+// The frames that follow a live one carry the stamp its capture-log entry has, " UTC" and
+// all, whether or not the log took it: a file read next starts with that reception.
+TEST(LiveReception, WhatFollowsALiveFrameCarriesItsLoggedStamp)
 {
-    QFile plain(dir.filePath(QStringLiteral("plain")));
-    EXPECT_TRUE(plain.open(QIODevice::WriteOnly));
-    return plain.fileName() + QStringLiteral("/logs");
-}
-
-// The stamp taken for the log is the reception time that later frames and files carry,
-// whether or not the log could be written.
-TEST(LiveReception, AnUnwritableDailyLogStillSetsTheReceptionTime)
-{
-    Telemetry telemetry(pointLocale());
-    RecordingHost host;
+    RecordPipeline pipeline;
+    RecordingSink sink;
+    pipeline.AddSink(sink);
     KissTcpClient client;
     ManualClock clock;
-    const QTemporaryDir dir;
-    LiveReception live(telemetry, host, client, unmakeableFolder(dir), clock);
+    LiveReception live(pipeline, client, pointLocale(), clock);
     ASSERT_TRUE(live.HandleFrame(QByteArray(1, '\0') + beaconBytes(numbered(1))));
-    EXPECT_EQ(telemetry.RxTimeText, QStringLiteral("2022-01-26 19:39:39.123 UTC"));
-}
+    EXPECT_EQ(pipeline.Carried().text, QStringLiteral("2022-01-26 19:39:39.123 UTC"));
+    EXPECT_EQ(pipeline.Carried().utcMs, clock.NowUtc().toMSecsSinceEpoch());
 
-TEST(LiveReception, AnUnwritableDailyLogIsReportedAsAFailure)
-{
-    Telemetry telemetry(pointLocale());
-    RecordingHost host;
-    KissTcpClient client;
-    const QTemporaryDir dir;
-    const QString folder = unmakeableFolder(dir);
-    LiveReception live(telemetry, host, client, folder);
-    EXPECT_TRUE(live.HandleFrame(QByteArray(1, '\0') + beaconBytes(numbered(1))));
-    ASSERT_EQ(host.statuses.size(), 1);
-    EXPECT_TRUE(host.statuses.front().startsWith(QStringLiteral("could not write ") + folder + u'/'));
-    EXPECT_FALSE(host.statuses.front().contains(QStringLiteral("has been added")));
-    EXPECT_EQ(telemetry.Store.RecordCount(), 1);
+    ImportKissBytes(kissBeacon(numbered(2)), pipeline, pointLocale());
+    ASSERT_EQ(sink.records.size(), 2u);
+    EXPECT_EQ(sink.records[0].reception.text, QStringLiteral("2022-01-26 19:39:39.123"));
+    EXPECT_EQ(sink.records[1].reception.text, QStringLiteral("2022-01-26 19:39:39.123 UTC"));
 }
 
 } // namespace

@@ -7,10 +7,11 @@
 
 #include <QByteArray>
 
-#include "core/Telemetry.h"
+#include "core/TelemetryRecord.h"
+#include "core/time/LocaleText.h"
 
-// A 58-byte AX.25 beacon as sent over the air (frame-buffer index i is beacon[i - 1]).
-using Beacon = std::array<std::uint8_t, 58>;
+// A 58-byte AX.25 beacon as sent over the air (byte number i is beacon[i - 1]).
+using Beacon = BeaconFrame;
 
 inline void setCall(Beacon& beacon, int first, const char* call, std::uint8_t ssidByte)
 {
@@ -21,7 +22,7 @@ inline void setCall(Beacon& beacon, int first, const char* call, std::uint8_t ss
     beacon[first - 1 + 6] = ssidByte;
 }
 
-// CQ from VORNAK-1 with the given telemetry bytes set by frame-buffer index.
+// CQ from VORNAK-1 with the given bytes set by their number.
 inline Beacon makeBeacon(std::initializer_list<std::pair<int, std::uint8_t>> bytes = {})
 {
     Beacon beacon{};
@@ -34,10 +35,13 @@ inline Beacon makeBeacon(std::initializer_list<std::pair<int, std::uint8_t>> byt
     return beacon;
 }
 
-inline void storeBeacon(Telemetry& telemetry, const Beacon& beacon)
+// The record of a beacon received at `time`.
+inline TelemetryRecord recordOf(const Beacon& beacon, const QString& time = {})
 {
-    for (int i = 0; i < 58; ++i)
-        telemetry.FrameBytes.Store(i + 1, beacon[i]);
+    TelemetryRecord record;
+    record.frame = beacon;
+    record.reception.text = time;
+    return record;
 }
 
 inline QByteArray beaconBytes(const Beacon& beacon)

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "core/BeaconDecoder.h"
+#include "core/FieldTexts.h"
 #include "support/KissBeacons.h"
 
 // Beacon n of a run: its on-board clock (bytes 30..33) counts n, so every record differs.
@@ -20,10 +20,7 @@ inline Beacon runBeacon(int n)
 // The on-board clock time beacon n decodes to.
 inline QString runObcTime(int n)
 {
-    Telemetry telemetry(pointLocale());
-    storeBeacon(telemetry, runBeacon(n));
-    DecodeBeacon(telemetry);
-    return telemetry.Store.Record(1).ObcTime;
+    return ObcTimeText(recordOf(runBeacon(n)), pointLocale());
 }
 
 // Beacons first..last as KISS data frames, one after the other.

@@ -16,6 +16,7 @@
 
 #include "support/RunBeacons.h"
 #include "ui/ChartTip.h"
+#include "ui/ExportCommands.h"
 #include "ui/FieldSelection.h"
 #include "ui/RecordScrollBar.h"
 #include "ui/TelemetryChart.h"
@@ -72,7 +73,7 @@ TEST_F(ChartExploration, TheTipNamesTheRecordUnderThePointerAndGoesWhenThePointe
 {
     QTest::mouseMove(surface(), atRow(41));
     ASSERT_TRUE(tip().isVisible());
-    EXPECT_EQ(tip().text(), ChartTipText(f.window->State(), 42, std::array{1}));
+    EXPECT_EQ(tip().text(), ChartTipText(f.window->Store(), f.window->Texts(), 42, std::array{1}));
     EXPECT_TRUE(tip().text().startsWith(QStringLiteral("#42 / 200\n") + rxTime(42)));
     EXPECT_EQ(tip().textFormat(), Qt::PlainText);
 
@@ -83,7 +84,7 @@ TEST_F(ChartExploration, TheTipNamesTheRecordUnderThePointerAndGoesWhenThePointe
 
     f.window->Selection().SelectField(22, true);  // the pair of temperatures 5 and 22
     QTest::mouseMove(surface(), atRow(9));
-    EXPECT_EQ(tip().text(), ChartTipText(f.window->State(), 10, std::array{5, 22}));
+    EXPECT_EQ(tip().text(), ChartTipText(f.window->Store(), f.window->Texts(), 10, std::array{5, 22}));
     EXPECT_EQ(tip().text().count(u'\n'), 3);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&chart(), &leave);
@@ -252,26 +253,30 @@ TEST_F(DroppedFiles, AreImportedInBatchOrderEachWithItsOwnReader)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         drop(c.files);
+        ASSERT_TRUE(f.waitForImport());
         EXPECT_EQ(f.obcTimes(), c.times);
-        EXPECT_EQ(f.window->State().CurrentPath, c.files.size() == 1 ? c.files.front() : kiss);
+        EXPECT_EQ(f.window->Exports().CurrentPath(), c.files.size() == 1 ? c.files.front() : kiss);
     }
 
     // The last drop is the choice that a cancelled dialog reads again.
     f.window->SetFileChooser([](ImportFormat) { return std::optional<QStringList>(); });
     f.window->RunImportBatch(ImportFormat::Kiss);
-    EXPECT_EQ(f.window->State().Store.RecordCount(), 2) << "the KISS reader finds nothing in the export";
-    EXPECT_EQ(f.window->State().CurrentPath, kiss);
+    ASSERT_TRUE(f.waitForImport());
+    EXPECT_EQ(f.window->Store().RecordCount(), 2) << "the KISS reader finds nothing in the export";
+    EXPECT_EQ(f.window->Exports().CurrentPath(), kiss);
 }
 
 TEST_F(DroppedFiles, FoldersAndUnreadableFilesAloneChangeNothingAndSaySo)
 {
     const QString kiss = f.writeFile(QStringLiteral("pass.kss"), runKissLog(1, 2));
     drop({kiss});
-    ASSERT_EQ(f.window->State().Store.RecordCount(), 2);
+    ASSERT_TRUE(f.waitForImport());
+    ASSERT_EQ(f.window->Store().RecordCount(), 2);
 
     drop({f.folder.path(), f.folder.filePath(QStringLiteral("gone.kss"))});
-    EXPECT_EQ(f.window->State().Store.RecordCount(), 2);
-    EXPECT_EQ(f.window->State().CurrentPath, kiss);
+    EXPECT_FALSE(f.window->IsImporting());
+    EXPECT_EQ(f.window->Store().RecordCount(), 2);
+    EXPECT_EQ(f.window->Exports().CurrentPath(), kiss);
     EXPECT_TRUE(f.status().startsWith(QStringLiteral("Nothing to import"))) << f.status().toStdString();
 }
 

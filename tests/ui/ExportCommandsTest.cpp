@@ -30,8 +30,7 @@ protected:
         file.write(KissFrame("\x09" "2022-01-26 19:40:09.500 UTC"));
         file.write(kissBeacon(makeBeacon()));
         file.close();
-        f.window->SetFileChooser([this](ImportFormat) { return std::optional<QStringList>(QStringList{inputPath}); });
-        f.window->RunImportBatch(ImportFormat::Kiss);
+        ASSERT_TRUE(f.importFiles({inputPath}, ImportFormat::Kiss));
     }
 
     QString status() const { return f.child<QLineEdit>("statusLine")->text(); }
@@ -82,7 +81,7 @@ TEST_F(ExportCommandsTest, WithNothingImported)
 {
     f.window->Exports().WriteCsvTable();
     EXPECT_EQ(status(), QStringLiteral("no input file"));
-    EXPECT_TRUE(f.window->State().CurrentPath.isEmpty());
+    EXPECT_TRUE(f.window->Exports().CurrentPath().isEmpty());
 
     // The report falls back to vornak.tlm in the current folder; then the table has a name too.
     const QString previous = QDir::currentPath();
@@ -93,7 +92,7 @@ TEST_F(ExportCommandsTest, WithNothingImported)
     const QByteArray table = contents(QStringLiteral("vornak.csv"));
     QDir::setCurrent(previous);
 
-    EXPECT_EQ(f.window->State().CurrentPath, QStringLiteral("vornak.tlm"));
+    EXPECT_EQ(f.window->Exports().CurrentPath(), QStringLiteral("vornak.tlm"));
     ASSERT_EQ(report.size(), 74);
     EXPECT_EQ(report[3], "OBC Time: \r");
     EXPECT_EQ(report[6], "Operation Mode:  \r");
@@ -110,8 +109,7 @@ TEST_F(ExportCommandsTest, AnExportNeverReplacesTheImportedFile)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(original);
     file.close();
-    f.window->SetFileChooser([this](ImportFormat) { return std::optional<QStringList>(QStringList{inputPath}); });
-    f.window->RunImportBatch(ImportFormat::Satnogs);
+    ASSERT_TRUE(f.importFiles({inputPath}, ImportFormat::Satnogs));
     f.window->Exports().WriteCsvTable();
 
     EXPECT_EQ(contents(inputPath), original);
@@ -124,9 +122,8 @@ TEST_F(ExportCommandsTest, NoExportReplacesAnyFileOfTheBatch)
     const QByteArray first = "2022-01-26 19:39:39|" + beaconHex(makeBeacon({{37, 100}})) + "\r\n";
     const QString pass = f.writeFile(QStringLiteral("pass.csv"), first);
     const QString old = f.writeFile(QStringLiteral("pass.old.csv"), first);
-    f.window->SetFileChooser([&](ImportFormat) { return std::optional<QStringList>(QStringList{old, pass}); });
-    f.window->RunImportBatch(ImportFormat::Satnogs);
-    ASSERT_EQ(f.window->State().CurrentPath, old);
+    ASSERT_TRUE(f.importFiles({old, pass}, ImportFormat::Satnogs));
+    ASSERT_EQ(f.window->Exports().CurrentPath(), old);
 
     f.window->Exports().WriteCsvTable();
     EXPECT_EQ(contents(pass), first);

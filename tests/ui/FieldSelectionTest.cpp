@@ -42,7 +42,7 @@ TEST(FieldSelection, HighlightsCaptionsAndCharts)
     f.child<RecordScrollBar>("recordScrollBar")->setValue(7);
     f.window->Selection().SelectField(1);
 
-    EXPECT_EQ(f.window->State().SelectedField, 1);
+    EXPECT_EQ(f.window->Selection().SelectedField(), 1);
     EXPECT_EQ(f.child<QGroupBox>("chartFrame")->title(), QStringLiteral("Battery Volt (V)"));
     for (int i = 0; i < FIELD_COUNT; ++i) {
         const QColor base = f.child<QLineEdit>(QStringLiteral("fieldValue%1").arg(i))->palette().color(QPalette::Base);
@@ -66,7 +66,7 @@ TEST(FieldSelection, ClickingASelectorSelectsOnlyIt)
     f.window->show();
     QTest::mouseClick(f.child<QRadioButton>("fieldSelector5"), Qt::LeftButton);
     QTest::mouseClick(f.child<QRadioButton>("fieldSelector9"), Qt::LeftButton);
-    EXPECT_EQ(f.window->State().SelectedField, 9);
+    EXPECT_EQ(f.window->Selection().SelectedField(), 9);
     int checked = 0;
     for (int i = 0; i < FIELD_COUNT; ++i)
         checked += f.child<QRadioButton>(QStringLiteral("fieldSelector%1").arg(i))->isChecked();
@@ -123,7 +123,7 @@ TEST(FieldSelection, PairsChartBothFieldsInTheirColours)
         EXPECT_EQ(series[1].name, f.child<QRadioButton>(QStringLiteral("fieldSelector%1").arg(second))->text());
         EXPECT_EQ(series[0].colour, QColor(70, 130, 180));
         EXPECT_EQ(series[1].colour, QColor(34, 139, 34));
-        EXPECT_EQ(f.window->State().SelectedField, selected);
+        EXPECT_EQ(f.window->Selection().SelectedField(), selected);
     }
 }
 
@@ -177,10 +177,10 @@ TEST(FieldSelection, AShiftClickReleasedElsewhereLeavesNoShiftBehind)
     auto* four = f.child<QRadioButton>("fieldSelector4");
     QTest::mousePress(four, Qt::LeftButton, Qt::ShiftModifier);
     QTest::mouseRelease(four, Qt::LeftButton, Qt::ShiftModifier, QPoint(-40, -40));
-    EXPECT_EQ(f.window->State().SelectedField, 0);
+    EXPECT_EQ(f.window->Selection().SelectedField(), 0);
 
     QTest::keyClick(f.child<QRadioButton>("fieldSelector5"), Qt::Key_Space);
-    EXPECT_EQ(f.window->State().SelectedField, 5);
+    EXPECT_EQ(f.window->Selection().SelectedField(), 5);
     ASSERT_EQ(chartOf(f).Series().size(), 1) << "field 5 alone, not its pair";
     EXPECT_EQ(chartOf(f).Series().front().name, QStringLiteral("EPS Temp"));
 }

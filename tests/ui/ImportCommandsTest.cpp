@@ -8,7 +8,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
 
 #include "sources/KissFormat.h"
 #include "ui/ExportCommands.h"
@@ -39,14 +38,16 @@ protected:
         f.window->SetFileChooser([files](ImportFormat) { return files; });
     }
 
-    QStringList rxTimes() const
+    // A menu command, waited for to the end of its import.
+    bool trigger(const char* action) const
     {
-        QStringList times;
-        const TlmStore& store = f.window->State().Store;
-        for (int n = 1; n <= store.RecordCount(); ++n)
-            times << store.Record(n).RxTime;
-        return times;
+        f.child<QAction>(QLatin1String(action))->trigger();
+        return f.waitForImport();
     }
+
+    QStringList rxTimes() const { return f.rxTimes(); }
+    int recordCount() const { return f.window->Store().RecordCount(); }
+    const QString& currentPath() const { return f.window->Exports().CurrentPath(); }
 
     WindowFixture f;
 };
@@ -56,16 +57,15 @@ TEST_F(ImportCommands, ImportsTheChosenFilesInAlphabeticalOrder)
     const QString b = writeFile("b.kss", kissLog({100, 101}, "2022-01-26 10:00:00.000 UTC"));
     const QString a = writeFile("A.kss", kissLog({102}, "2022-01-25 09:00:00.000 UTC"));
     choose(QStringList{b, a});
-    f.child<QAction>("openKissFileAction")->trigger();
+    ASSERT_TRUE(trigger("openKissFileAction"));
 
     EXPECT_EQ(rxTimes(), (QStringList{"2022-01-25 09:00:00.000 UTC", "2022-01-26 10:00:00.000 UTC",
                                       "2022-01-26 10:00:00.000 UTC"}));
-    EXPECT_EQ(f.window->State().CurrentPath, b);
+    EXPECT_EQ(currentPath(), b);
     EXPECT_EQ(f.child<QLineEdit>("statusLine")->text(), b);
     EXPECT_TRUE(f.child<QRadioButton>("fieldSelector0")->isChecked());
     EXPECT_EQ(f.child<QLineEdit>("fieldValue0")->text(), QStringLiteral("NOMINAL"));
     EXPECT_EQ(f.child<QLineEdit>("positionBox")->text(), QStringLiteral("#1 / 3"));
-    EXPECT_EQ(f.window->Log().LineCount(), 6u);
 }
 
 TEST_F(ImportCommands, CancellingFirstImportsNothingAndEmptiesTheView)
@@ -73,26 +73,26 @@ TEST_F(ImportCommands, CancellingFirstImportsNothingAndEmptiesTheView)
     f.decode(makeBeacon({{36, 1}}));
     f.window->View().ShowRecord(1);
     choose(std::nullopt);
-    f.child<QAction>("openKissFileAction")->trigger();
-    EXPECT_EQ(f.window->State().Store.RecordCount(), 0);
+    ASSERT_TRUE(trigger("openKissFileAction"));
+    EXPECT_EQ(recordCount(), 0);
     EXPECT_TRUE(f.child<QLineEdit>("fieldValue0")->text().isEmpty());
-    EXPECT_TRUE(f.window->State().CurrentPath.isEmpty());
+    EXPECT_TRUE(currentPath().isEmpty());
 }
 
 TEST_F(ImportCommands, CancellingImportsTheLastChoiceAgainWithThisCommandsReader)
 {
     const QString log = writeFile("pass.kss", kissLog({100, 101}, "2022-01-26 10:00:00.000 UTC"));
     choose(QStringList{log});
-    f.child<QAction>("openKissFileAction")->trigger();
-    ASSERT_EQ(f.window->State().Store.RecordCount(), 2);
+    ASSERT_TRUE(trigger("openKissFileAction"));
+    ASSERT_EQ(recordCount(), 2);
 
     choose(std::nullopt);
-    f.child<QAction>("openKissFileAction")->trigger();
-    EXPECT_EQ(f.window->State().Store.RecordCount(), 2);
+    ASSERT_TRUE(trigger("openKissFileAction"));
+    EXPECT_EQ(recordCount(), 2);
 
-    f.child<QAction>("openSatnogsCsvAction")->trigger();  // the KISS log read as SatNOGS text
-    EXPECT_EQ(f.window->State().Store.RecordCount(), 0);
-    EXPECT_EQ(f.window->State().CurrentPath, log);
+    ASSERT_TRUE(trigger("openSatnogsCsvAction"));  // the KISS log read as SatNOGS text
+    EXPECT_EQ(recordCount(), 0);
+    EXPECT_EQ(currentPath(), log);
 }
 
 TEST_F(ImportCommands, SatnogsExportsImportNewestLast)
@@ -102,24 +102,8 @@ TEST_F(ImportCommands, SatnogsExportsImportNewestLast)
     const QByteArray csv = "2022-01-26 10:00:30|" + beaconHex(late) + "\r\n2022-01-26 10:00:00|"
                            + beaconHex(early) + "\r\n";
     choose(QStringList{writeFile("export.csv", csv)});
-    f.child<QAction>("openSatnogsCsvAction")->trigger();
+    ASSERT_TRUE(trigger("openSatnogsCsvAction"));
     EXPECT_EQ(rxTimes(), (QStringList{"2022-01-26 10:00:00", "2022-01-26 10:00:30"}));
-}
-
-TEST_F(ImportCommands, AnImportStartedDuringAYieldEndsTheRunningBatch)
-{
-    const QString first = writeFile("1.kss", kissLog({100}, "2022-01-26 01:00:00.000 UTC"));
-    const QString second = writeFile("2.kss", kissLog({101}, "2022-01-26 02:00:00.000 UTC"));
-    const QString other = writeFile("9.kss", kissLog({102}, "2022-01-26 09:00:00.000 UTC"));
-    choose(QStringList{first, second});
-    // Runs inside the running batch's first yield, as a menu command would.
-    QTimer::singleShot(0, f.window.get(), [this, other] {
-        choose(QStringList{other});
-        f.child<QAction>("openKissFileAction")->trigger();
-    });
-    f.child<QAction>("openKissFileAction")->trigger();
-    EXPECT_EQ(rxTimes(), QStringList{"2022-01-26 09:00:00.000 UTC"});
-    EXPECT_EQ(f.window->State().CurrentPath, other);
 }
 
 // With no records there is nothing of an earlier record on show, and no report of it.
@@ -127,12 +111,12 @@ TEST_F(ImportCommands, AnImportThatDecodesNothingLeavesNothingOfTheEarlierRecord
 {
     const QString log = writeFile("pass.kss", kissLog({100, 101}, "2022-01-26 10:00:00.000 UTC"));
     choose(QStringList{log});
-    f.child<QAction>("openKissFileAction")->trigger();
+    ASSERT_TRUE(trigger("openKissFileAction"));
     ASSERT_EQ(f.child<QLabel>("frameAddressLabel")->text(), QStringLiteral("VORNAK-1->CQ"));
 
     const QString empty = writeFile("empty.kss", {});
     choose(QStringList{empty});
-    f.child<QAction>("openKissFileAction")->trigger();
+    ASSERT_TRUE(trigger("openKissFileAction"));
     EXPECT_EQ(f.child<QLineEdit>("positionBox")->text(), QStringLiteral("#1 / 0"));
     for (const char* name : {"obcTimeLabel", "rxTimeLabel", "frameAddressLabel"})
         EXPECT_EQ(f.child<QLabel>(QLatin1String(name))->text(), QString()) << name;
@@ -147,26 +131,6 @@ TEST_F(ImportCommands, AnImportThatDecodesNothingLeavesNothingOfTheEarlierRecord
     EXPECT_TRUE(report.readAll().contains("Battery Volt:  V\r\n"));
 }
 
-// Closing the window while a file is imported stops the import at its next yield: here
-// the yield before line 200, after the last 50 lines.
-TEST_F(ImportCommands, ClosingTheWindowStopsAnImportAtItsYield)
-{
-    QByteArray lines;
-    for (int n = 250; n >= 1; --n)
-        lines += "2022-01-26 10:00:00|" + beaconHex(makeBeacon({{37, static_cast<std::uint8_t>(n)}})) + "\r\n";
-    choose(QStringList{writeFile("long.csv", lines)});
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [this] {
-        if (f.window->State().Store.RecordCount() > 0)
-            f.window->close();
-    });
-    closer.start();
-    f.child<QAction>("openSatnogsCsvAction")->trigger();
-    EXPECT_EQ(f.window->State().Store.RecordCount(), 50);
-    f.window.reset();
-}
-
 TEST_F(ImportCommands, AFullStoreKeepsTheNewestAndSaysSo)
 {
     QByteArray log = KissFrame("\x09" "2022-01-26 10:00:00.000 UTC");
@@ -175,10 +139,10 @@ TEST_F(ImportCommands, AFullStoreKeepsTheNewestAndSaysSo)
         log += kissBeacon(beacon);
     }
     choose(QStringList{writeFile("long.kss", log)});
-    f.child<QAction>("openKissFileAction")->trigger();
-    const TlmStore& store = f.window->State().Store;
+    ASSERT_TRUE(trigger("openKissFileAction"));
+    const TlmStore& store = f.window->Store();
     EXPECT_EQ(store.RecordCount(), 1000);
-    EXPECT_EQ(store.Record(1).Values[1], QStringLiteral("3.25"));  // beacon 5: byte 5
+    EXPECT_EQ(f.window->Texts().Text(1, store.Record(1)), QStringLiteral("3.25"));  // beacon 5: byte 5
     EXPECT_EQ(f.child<RecordScrollBar>("recordScrollBar")->Max(), 1000);
     EXPECT_TRUE(f.child<QLineEdit>("statusLine")->text().contains(QStringLiteral("newest 1000")));
 }
@@ -191,12 +155,12 @@ TEST_F(ImportCommands, TickingTcpClientReceivesLiveFrames)
     live.decode(makeBeacon());
     QCheckBox* box = live.child<QCheckBox>("liveClientBox");
     box->click();
-    EXPECT_EQ(live.window->State().Store.RecordCount(), 0);
+    EXPECT_EQ(live.window->Store().RecordCount(), 0);
     ASSERT_TRUE(server.waitForNewConnection(PATIENCE_MS));
     QTcpSocket* peer = server.nextPendingConnection();
     const Beacon beacon = makeBeacon({{37, 100}});
     peer->write(kissBeacon(beacon));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live.window->State().Store.RecordCount() == 1; }, PATIENCE_MS));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.window->Store().RecordCount() == 1; }, PATIENCE_MS));
     EXPECT_EQ(live.child<QLabel>("frameAddressLabel")->text(), QStringLiteral("VORNAK-1->CQ"));
     EXPECT_TRUE(live.child<QLineEdit>("statusLine")->text().contains(QStringLiteral("bytes has been added to ")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return live.child<QLabel>("connectionLabel")->text() == "Connected"; }, PATIENCE_MS));
@@ -204,14 +168,14 @@ TEST_F(ImportCommands, TickingTcpClientReceivesLiveFrames)
 
     box->click();
     EXPECT_EQ(live.child<QLabel>("connectionLabel")->text(), QStringLiteral("Closed"));
-    EXPECT_EQ(live.window->State().Store.RecordCount(), 1);
+    EXPECT_EQ(live.window->Store().RecordCount(), 1);
 }
 
 // Ticking empties the store; the record of the import goes from view with it.
 TEST_F(ImportCommands, TickingTcpClientLeavesNothingOfTheImportOnShow)
 {
     choose(QStringList{writeFile("pass.kss", kissLog({100}, "2022-01-26 10:00:00.000 UTC"))});
-    f.child<QAction>("openKissFileAction")->trigger();
+    ASSERT_TRUE(trigger("openKissFileAction"));
     ASSERT_FALSE(f.child<QLabel>("rxTimeLabel")->text().isEmpty());
 
     f.child<QCheckBox>("liveClientBox")->click();  // no server set: nothing connects

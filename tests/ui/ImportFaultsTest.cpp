@@ -39,9 +39,10 @@ TEST_F(ImportFaults, AFileRemovedOrEmptyIsPassedOverAndTheBatchGoesOn)
             return std::optional<QStringList>(QStringList{good, gone, empty});
         });
         f.window->RunImportBatch(c.format);
+        ASSERT_TRUE(f.waitForImport());
 
         EXPECT_EQ(f.obcTimes(), (QStringList{runObcTime(4), runObcTime(5)}));
-        EXPECT_EQ(f.window->State().CurrentPath, good);
+        EXPECT_EQ(f.window->Exports().CurrentPath(), good);
         EXPECT_TRUE(f.status().startsWith(QStringLiteral("could not read ") + gone + QStringLiteral(": ")))
             << f.status().toStdString();
     }
@@ -51,9 +52,8 @@ TEST_F(ImportFaults, AFileRemovedOrEmptyIsPassedOverAndTheBatchGoesOn)
 TEST_F(ImportFaults, ANameWithBlanksAndUmlautsNamesEveryOutputBesideIt)
 {
     const QString input = f.writeFile(QStringLiteral("Pass über Köln 1.kss"), runKissLog(1, 2));
-    f.window->SetFileChooser([&](ImportFormat) { return std::optional<QStringList>(QStringList{input}); });
     f.window->show();
-    f.window->RunImportBatch(ImportFormat::Kiss);
+    ASSERT_TRUE(f.importFiles({input}, ImportFormat::Kiss));
     ASSERT_EQ(f.obcTimes(), (QStringList{runObcTime(1), runObcTime(2)}));
 
     const QString base = f.folder.filePath(QStringLiteral("Pass über Köln 1"));

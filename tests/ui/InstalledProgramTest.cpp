@@ -66,7 +66,7 @@ TEST_F(InstalledProgram, ReadsTheUsersSettingsAndWritesLogsAndPicturesIntoTheUse
     EXPECT_TRUE(status.startsWith(QStringLiteral("Frames are logged to ") + home(QStringLiteral("data/vornak/"))))
         << status.toStdString();
     server.Send(kissBeacon(runBeacon(1)));
-    ASSERT_TRUE(runEventLoopUntil([&] { return window->State().Store.RecordCount() == 1; }, PATIENCE_MS));
+    ASSERT_TRUE(runEventLoopUntil([&] { return window->Store().RecordCount() == 1; }, PATIENCE_MS));
     EXPECT_EQ(QDir(home(QStringLiteral("data/vornak"))).entryList({QStringLiteral("*_vornak.kss")}).size(), 1);
 
     window->Exports().SaveSnapshot();

@@ -16,7 +16,7 @@
 #include "support/LoopbackKissServer.h"
 #include "support/ManualClock.h"
 #include "support/PrivateNetwork.h"
-#include "support/RecordingHost.h"
+#include "support/RecordingSink.h"
 #include "support/RunBeacons.h"
 #include "ui/SettingsDialog.h"
 #include "ui/StateLamp.h"
@@ -36,7 +36,7 @@ protected:
     void tick() const { f->child<QCheckBox>("liveClientBox")->click(); }
     QString label() const { return f->child<QLabel>("connectionLabel")->text(); }
     QColor lamp() const { return f->child<StateLamp>("connectionLight")->FillColor(); }
-    const TlmStore& store() const { return f->window->State().Store; }
+    const TlmStore& store() const { return f->window->Store(); }
     bool showsWait(int seconds) const
     {
         return runEventLoopUntil([&] { return label() == QStringLiteral("Reconnecting in %1 s").arg(seconds); }, PATIENCE_MS);
@@ -75,10 +75,11 @@ TEST_F(LiveReconnect, AfterADropTheWindowConnectsAgainAndKeepsItsRecordsAndDaily
     EXPECT_EQ(f->obcTimes(), (QStringList{runObcTime(1), runObcTime(2)})) << "the store was not emptied";
     const QStringList logs = QDir(f->folder.path()).entryList({QStringLiteral("*_vornak.kss")});
     ASSERT_EQ(logs.size(), 1);
-    Telemetry logged(pointLocale());
-    RecordingHost host;
-    ImportKissFile(f->folder.filePath(logs.front()), logged, host);
-    EXPECT_EQ(logged.Store.RecordCount(), 2) << "the daily log goes on";
+    RecordPipeline reread;
+    RecordingSink logged;
+    reread.AddSink(logged);
+    ImportKissFile(f->folder.filePath(logs.front()), reread, pointLocale());
+    EXPECT_EQ(logged.records.size(), 2u) << "the daily log goes on";
 
     // A connection that was established starts the waits again at 1 s.
     server.Drop();
@@ -127,7 +128,7 @@ TEST_F(LiveReconnect, UntickingDuringAWaitEndsItAtOnce)
     EXPECT_EQ(label(), QStringLiteral("Closed"));
     EXPECT_EQ(lamp(), QColor(192, 192, 192));
     clock.Advance(120000);
-    EXPECT_EQ(f->window->Client().State(), KissTcpClient::Closed) << "no try after unticking";
+    EXPECT_EQ(f->window->Live().Client().State(), KissTcpClient::Closed) << "no try after unticking";
     EXPECT_EQ(label(), QStringLiteral("Closed"));
 }
 
@@ -143,7 +144,7 @@ TEST_F(LiveReconnect, WithReconnectOffADropStays)
     ASSERT_TRUE(runEventLoopUntil([&] { return label() == QStringLiteral("Peer is closing the connection"); }, PATIENCE_MS))
         << label().toStdString();
     clock.Advance(120000);
-    EXPECT_EQ(f->window->Client().State(), KissTcpClient::PeerClosing);
+    EXPECT_EQ(f->window->Live().Client().State(), KissTcpClient::PeerClosing);
     EXPECT_EQ(f->status(), status);
 }
 
@@ -166,7 +167,7 @@ TEST_F(LiveReconnect, TheSettingsDialogTurnsItOff)
     ASSERT_TRUE(runEventLoopUntil([&] { return label() == QStringLiteral("Peer is closing the connection"); }, PATIENCE_MS))
         << label().toStdString();
     clock.Advance(120000);
-    EXPECT_EQ(f->window->Client().State(), KissTcpClient::PeerClosing);
+    EXPECT_EQ(f->window->Live().Client().State(), KissTcpClient::PeerClosing);
 }
 
 // A server whose host vanishes sends no reset: only the probes of the connection find it
@@ -185,7 +186,7 @@ protected:
     void connectAndCut(const QByteArray& settings)
     {
         start(server->ConfIni() + settings);
-        f->window->Client().SetKeepAliveTimings({.idleSeconds = 1, .intervalSeconds = 1, .probes = 2});
+        f->window->Live().Client().SetKeepAliveTimings({.idleSeconds = 1, .intervalSeconds = 1, .probes = 2});
         tick();
         ASSERT_TRUE(server->Accept());
         receive(*server, 1);

@@ -16,7 +16,6 @@
 #include "support/EventLoop.h"
 #include "support/LoopbackKissServer.h"
 #include "support/ManualClock.h"
-#include "support/RecordingHost.h"
 #include "support/RunBeacons.h"
 #include "ui/StateLamp.h"
 #include "WindowFixture.h"
@@ -36,27 +35,23 @@ class Reference {
 public:
     explicit Reference(int count)
     {
-        for (int n = 1; n <= count; ++n) {
-            storeBeacon(telemetry, runBeacon(n));
-            DecodeBeacon(telemetry);
-        }
+        for (int n = 1; n <= count; ++n)
+            expected_.Take(recordOf(runBeacon(n)));
     }
     // Empty when the stores agree; otherwise the first record that differs.
     QString Differences(const TlmStore& store) const
     {
-        const TlmStore& expected = telemetry.Store;
-        if (store.RecordCount() != expected.RecordCount() || store.DroppedCount() != expected.DroppedCount())
+        if (store.RecordCount() != expected_.RecordCount() || store.DroppedCount() != expected_.DroppedCount())
             return QStringLiteral("%1 records, %2 dropped").arg(store.RecordCount()).arg(store.DroppedCount());
         for (int k = 1; k <= store.RecordCount(); ++k) {
-            if (store.Record(k).ObcTime != expected.Record(k).ObcTime
-                || store.Record(k).Values != expected.Record(k).Values)
+            if (store.Record(k).frame != expected_.Record(k).frame)
                 return QStringLiteral("record %1").arg(k);
         }
         return {};
     }
 
 private:
-    Telemetry telemetry{pointLocale()};
+    TlmStore expected_;
 };
 
 // Qt's warnings while it lives, such as a read from a socket that is no longer open.
@@ -94,16 +89,17 @@ protected:
 
     QCheckBox* tcpClient() const { return f.child<QCheckBox>("liveClientBox"); }
     QString connectionText() const { return f.child<QLabel>("connectionLabel")->text(); }
-    const TlmStore& store() const { return f.window->State().Store; }
+    const TlmStore& store() const { return f.window->Store(); }
     int received() const { return store().RecordCount() + static_cast<int>(store().DroppedCount()); }
 
     // Every daily log of the run, read back in date order into one store.
-    void readDailyLogs(Telemetry& into) const
+    void readDailyLogs(TlmStore& into) const
     {
         QDir folder(f.folder.path());
-        RecordingHost host;
+        RecordPipeline pipeline;
+        pipeline.AddSink(into);
         for (const QString& name : folder.entryList({QStringLiteral("*_vornak.kss")}, QDir::Files, QDir::Name))
-            ImportKissFile(folder.filePath(name), into, host);
+            ImportKissFile(folder.filePath(name), pipeline, pointLocale());
     }
 
     QByteArray dailyLogBytes() const
@@ -148,9 +144,9 @@ TEST_F(LiveWindowFaults, AFloodKeepsTheEventLoopTurningAndLosesNoFrame)
 
     const Reference sent(FLOOD_FRAMES);
     EXPECT_EQ(sent.Differences(store()), QString()) << "the store keeps the newest records";
-    Telemetry logged(pointLocale());
+    TlmStore logged;
     readDailyLogs(logged);
-    EXPECT_EQ(sent.Differences(logged.Store), QString()) << "the daily log holds every frame";
+    EXPECT_EQ(sent.Differences(logged), QString()) << "the daily log holds every frame";
 }
 
 // Unticked in the middle of a burst: what came stays, the rest is ignored.
@@ -197,10 +193,10 @@ TEST_F(LiveWindowFaults, ClosingTheWindowWhileFramesArriveLeavesWholeLogEntries)
     for (int n = 1; n <= decoded; ++n)
         entryBytes += 30 + kissBeacon(runBeacon(n)).size();
     EXPECT_EQ(dailyLogBytes().size(), entryBytes) << "whole entries, one for each decoded frame";
-    Telemetry logged(pointLocale());
+    TlmStore logged;
     readDailyLogs(logged);
-    EXPECT_EQ(logged.Store.RecordCount(), decoded);
-    EXPECT_EQ(Reference(decoded).Differences(logged.Store), QString());
+    EXPECT_EQ(logged.RecordCount(), decoded);
+    EXPECT_EQ(Reference(decoded).Differences(logged), QString());
 }
 
 // A name with an empty label fails in the machine's own resolver, before any name server.
@@ -216,12 +212,12 @@ TEST(LiveWindowHost, AHostThatCannotBeResolvedShowsErrorUntilUnticked)
     clock.Advance(3600 * 1000);
     QCoreApplication::processEvents();
     EXPECT_EQ(label->text(), QStringLiteral("Error")) << "no attempt of its own to connect again";
-    EXPECT_EQ(f.window->State().Store.RecordCount(), 0);
+    EXPECT_EQ(f.window->Store().RecordCount(), 0);
     EXPECT_TRUE(QDir(f.folder.path()).entryList({QStringLiteral("*_vornak.kss")}).isEmpty());
 
     box->click();
     EXPECT_EQ(label->text(), QStringLiteral("Closed"));
-    EXPECT_EQ(f.window->Client().State(), KissTcpClient::Closed);
+    EXPECT_EQ(f.window->Live().Client().State(), KissTcpClient::Closed);
 }
 
 } // namespace

@@ -113,8 +113,8 @@ TEST(MainWindow, AppliesTheSettingsAtLoad)
         EXPECT_EQ(f.child<QLineEdit>("statusLine")->text().contains("99999"), c.statusMentionsPort);
     }
     WindowFixture configured("TCP_SERVER=localhost\nTCP_PORT=8001\nIMAGE_PATH=/tmp/Shots/\n");
-    EXPECT_EQ(configured.window->Client().RemoteHost(), QStringLiteral("localhost"));
-    EXPECT_EQ(configured.window->Client().RemotePort(), 8001);
+    EXPECT_EQ(configured.window->Live().Client().RemoteHost(), QStringLiteral("localhost"));
+    EXPECT_EQ(configured.window->Live().Client().RemotePort(), 8001);
     EXPECT_EQ(configured.window->ImagePath(), QStringLiteral("/tmp/Shots/"));
     WindowFixture plain;
     EXPECT_EQ(plain.window->ImagePath(), plain.folder.path() + u'/');
@@ -149,7 +149,9 @@ TEST(MainWindow, ConnectionStatesShowTextAndColour)
 
 // While the box is unticked the label names the server it will connect to, however long;
 // settings saved while it is ticked leave the connection's state on show.
-TEST(MainWindow, TheConnectionLabelNamesTheServerWhileTheBoxIsUnticked)
+// The label names the configured server for a second after start and after the settings
+// are saved, then shows the connection's state.
+TEST(MainWindow, TheConnectionLabelNamesTheServerForASecondThenTheState)
 {
     LoopbackKissServer server;
     ManualClock clock;
@@ -160,21 +162,23 @@ TEST(MainWindow, TheConnectionLabelNamesTheServerWhileTheBoxIsUnticked)
         f.child<QAction>("settingsAction")->trigger();
         f.child<SettingsDialog>("settingsDialog")->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     };
-    clock.Advance(3600 * 1000);
-    QCoreApplication::processEvents();
     EXPECT_EQ(label->text(), serverName);
+    clock.Advance(999);
+    EXPECT_EQ(label->text(), serverName);
+    clock.Advance(1);
+    EXPECT_EQ(label->text(), QStringLiteral("Closed"));
     EXPECT_EQ(f.child<StateLamp>("connectionLight")->FillColor(), GREY);
 
     f.child<QCheckBox>("liveClientBox")->click();
     ASSERT_TRUE(server.Accept());
     ASSERT_TRUE(runEventLoopUntil([&] { return label->text() == QStringLiteral("Connected"); }, PATIENCE_MS));
     saveSettings();
+    EXPECT_EQ(label->text(), serverName);
+    clock.Advance(1000);
     EXPECT_EQ(label->text(), QStringLiteral("Connected"));
 
     f.child<QCheckBox>("liveClientBox")->click();
     EXPECT_EQ(label->text(), QStringLiteral("Closed"));
-    saveSettings();
-    EXPECT_EQ(label->text(), serverName);
 }
 
 // The light and label change with the socket, not after it: whoever hears of a change
@@ -196,7 +200,7 @@ TEST(ConnectionLight, FollowsTheSocketThroughConnectDropAndRefusal)
         if (shown() != lastSeen)
             seen << *(lastSeen = shown());
     };
-    QAbstractSocket& socket = f.window->Client().Socket();
+    QAbstractSocket& socket = f.window->Live().Client().Socket();
     QObject::connect(&socket, &QAbstractSocket::stateChanged, see);
     QObject::connect(&socket, &QAbstractSocket::errorOccurred, see);
     const auto seenUntil = [&](const Look& last) {

@@ -26,9 +26,7 @@ QByteArray satnogsLine(const QString& timeField)
 
 void importFile(WindowFixture& f, const QString& name, const QByteArray& bytes, ImportFormat format)
 {
-    const QString path = f.writeFile(name, bytes);
-    f.window->SetFileChooser([path](ImportFormat) { return std::optional<QStringList>(QStringList{path}); });
-    f.window->RunImportBatch(format);
+    ASSERT_TRUE(f.importFiles({f.writeFile(name, bytes)}, format));
 }
 
 struct WayIn {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -53,7 +54,7 @@ TEST(RecordView, UnlistedValuesLeaveTheBoxAsItWas)
     EXPECT_EQ(box(f, 0), QStringLiteral("RECOVERY"));
     f.window->View().ShowRecord(2);
     EXPECT_EQ(box(f, 0), QStringLiteral("RECOVERY"));
-    f.window->Grid().ClearValues();
+    f.window->Controls().grid->ClearValues();
     f.window->View().ShowRecord(2);
     EXPECT_TRUE(box(f, 0).isEmpty());
 }
@@ -85,15 +86,15 @@ TEST(RecordView, ScrollingShowsTheRecordAtThePosition)
     EXPECT_EQ(f.child<QLabel>("rxTimeLabel")->text(), QStringLiteral("RX Time: rx 6"));
 }
 
-// A slot the store still holds texts in, but no longer counts, is not shown.
+// A slot the store still holds a record in, but no longer counts, is not shown.
 TEST(RecordView, ARecordBeyondTheStoredOnesShowsNothing)
 {
     WindowFixture f;
     f.decode(makeBeacon({{36, 1}}), QStringLiteral("before"));
     f.window->View().ShowRecord(1);
     ASSERT_EQ(box(f, 0), QStringLiteral("INIT"));
-    f.window->State().Store.ClearRecords();
-    f.window->View().Clear();
+    f.child<QCheckBox>("liveClientBox")->click();  // empties the store; no server set, nothing connects
+    ASSERT_EQ(f.window->Store().RecordCount(), 0);
     f.window->View().ShowRecord(1);
     EXPECT_EQ(box(f, 0), QString());
     EXPECT_EQ(f.child<QLabel>("rxTimeLabel")->text(), QString());

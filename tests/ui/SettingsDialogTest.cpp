@@ -64,8 +64,8 @@ TEST_F(SettingsDialogTest, OkWritesTheFourKeysAndTheyApplyAtOnce)
                          "IMAGE_PATH=/srv/pictures/\r\nSCREENSHOT=NO\r\n");
     EXPECT_EQ(f.child<QLabel>("connectionLabel")->text(), QStringLiteral("[sat.example.org:8100]"));
     EXPECT_FALSE(f.child<QPushButton>("snapshotButton")->isVisibleTo(f.window.get()));
-    EXPECT_EQ(f.window->Client().RemoteHost(), QStringLiteral("sat.example.org"));
-    EXPECT_EQ(f.window->Client().RemotePort(), 8100);
+    EXPECT_EQ(f.window->Live().Client().RemoteHost(), QStringLiteral("sat.example.org"));
+    EXPECT_EQ(f.window->Live().Client().RemotePort(), 8100);
     EXPECT_EQ(f.window->ImagePath(), QStringLiteral("/srv/pictures/"));
 }
 
@@ -79,7 +79,7 @@ TEST_F(SettingsDialogTest, APortOutsideOneTo65535IsRefusedInTheDialog)
         EXPECT_TRUE(problem(dialog).contains(QStringLiteral("1 to 65535"))) << port;
     }
     EXPECT_EQ(confIni(), ORIGINAL);
-    EXPECT_EQ(f.window->Client().RemotePort(), 8001);
+    EXPECT_EQ(f.window->Live().Client().RemotePort(), 8001);
 }
 
 TEST_F(SettingsDialogTest, AConfIniThatCannotBeWrittenIsNamedAndNothingChanges)
@@ -95,7 +95,7 @@ TEST_F(SettingsDialogTest, AConfIniThatCannotBeWrittenIsNamedAndNothingChanges)
     EXPECT_TRUE(problem(dialog).startsWith(QStringLiteral("could not write ") + f.folder.filePath(QStringLiteral("conf.ini"))))
         << problem(dialog).toStdString();
     EXPECT_EQ(confIni(), ORIGINAL);
-    EXPECT_EQ(f.window->Client().RemoteHost(), QStringLiteral("old.example.org"));
+    EXPECT_EQ(f.window->Live().Client().RemoteHost(), QStringLiteral("old.example.org"));
 }
 
 // With no server, an empty port is no port to write: the port lines stay as they were,

@@ -36,7 +36,7 @@ protected:
             ASSERT_TRUE(kiss.Accept());
         }
         kiss.Send(kissBeacon(runBeacon(n)));
-        ASSERT_TRUE(runEventLoopUntil([&] { return f->window->State().Store.RecordCount() == n; }, PATIENCE_MS));
+        ASSERT_TRUE(runEventLoopUntil([&] { return f->window->Store().RecordCount() == n; }, PATIENCE_MS));
     }
 
     QLabel* shareState() const { return f->child<QLabel>("shareStateLabel"); }
@@ -56,7 +56,7 @@ TEST_F(SharingWindow, EveryLiveBeaconIsSharedWithItsReceptionTime)
     ASSERT_EQ(sids.requests.size(), 1u);
     const QUrlQuery form = sids.requests.front().Form();
     EXPECT_EQ(form.queryItemValue(QStringLiteral("frame")).toLatin1(), beaconHex(runBeacon(1)));
-    const QString rxTime = f->window->State().Store.Record(1).RxTime;  // "yyyy-MM-dd HH:mm:ss.zzz"
+    const QString rxTime = f->window->Store().Record(1).reception.text;  // "yyyy-MM-dd HH:mm:ss.zzz"
     EXPECT_EQ(form.queryItemValue(QStringLiteral("timestamp"), QUrl::FullyDecoded),
               QString(rxTime).replace(u' ', u'T') + u'Z');
     EXPECT_EQ(form.queryItemValue(QStringLiteral("latitude")), QStringLiteral("33.9000S"));

@@ -8,8 +8,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "core/BeaconDecoder.h"
 #include "support/Beacons.h"
+#include "support/EventLoop.h"
+#include "ui/LiveSession.h"
 #include "ui/MainWindow.h"
 
 // A real main window whose program folder is a fresh temporary folder.
@@ -45,21 +46,42 @@ public:
     QStringList obcTimes() const
     {
         QStringList times;
-        const TlmStore& store = window->State().Store;
+        const TlmStore& store = window->Store();
         for (int n = 1; n <= store.RecordCount(); ++n)
-            times << store.Record(n).ObcTime;
+            times << ObcTimeText(store.Record(n), window->Texts().Locale());
+        return times;
+    }
+
+    // The reception times of the stored records, in store order.
+    QStringList rxTimes() const
+    {
+        QStringList times;
+        const TlmStore& store = window->Store();
+        for (int n = 1; n <= store.RecordCount(); ++n)
+            times << store.Record(n).reception.text;
         return times;
     }
 
     QString status() const { return child<QLineEdit>(QStringLiteral("statusLine"))->text(); }
 
-    // Decodes a beacon into the window's store with the window listening, as a source would.
+    // Hands a beacon to the window's live pipeline, as a source would.
     void decode(const Beacon& beacon, const QString& rxTime = {})
     {
-        Telemetry& telemetry = window->State();
-        telemetry.RxTimeText = rxTime;
-        storeBeacon(telemetry, beacon);
-        DecodeBeacon(telemetry, window.get());
+        window->Live().Pipeline().Frame(beaconBytes(beacon), Reception(rxTime));
+    }
+
+    // Imports run on a thread of their own: their records arrive only once they finish.
+    bool waitForImport(int timeoutMs = PATIENCE_MS) const
+    {
+        return runEventLoopUntil([this] { return !window->IsImporting(); }, timeoutMs);
+    }
+
+    // "Open KISS File" or "Open SatNOGS CSV" with `files` chosen, waited for to its end.
+    bool importFiles(const QStringList& files, ImportFormat format, int timeoutMs = PATIENCE_MS) const
+    {
+        window->SetFileChooser([files](ImportFormat) { return std::optional<QStringList>(files); });
+        window->RunImportBatch(format);
+        return waitForImport(timeoutMs);
     }
 
     QTemporaryDir folder;

@@ -24,9 +24,8 @@ protected:
     {
         input = f.writeFile(QStringLiteral("pass.kss"), KissFrame("\x09" "2022-01-26 19:39:39.123 UTC")
                                                             + kissBeacon(runBeacon(1)) + kissBeacon(runBeacon(2)));
-        f.window->SetFileChooser([this](ImportFormat) { return std::optional<QStringList>(QStringList{input}); });
-        f.window->RunImportBatch(ImportFormat::Kiss);
-        ASSERT_EQ(f.window->State().Store.RecordCount(), 2);
+        ASSERT_TRUE(f.importFiles({input}, ImportFormat::Kiss));
+        ASSERT_EQ(f.window->Store().RecordCount(), 2);
     }
 
     QString status() const { return f.child<QLineEdit>("statusLine")->text(); }

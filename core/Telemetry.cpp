@@ -1,3 +1,0 @@
-#include "core/Telemetry.h"
-
-Telemetry::Telemetry(LocaleText locale) : Locale(std::move(locale)), Texts(Locale) {}

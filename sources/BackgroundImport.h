@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include <QObject>
+#include <QStringList>
+
+#include "core/TlmStore.h"
+#include "core/time/LocaleText.h"
+#include "sources/ImportBatch.h"
+
+// What a finished import brings: the newest records (the store's bound) and how many
+// more it read, the reception it ended with, and a note for every file it could not read.
+struct ImportOutcome {
+    QStringList files;
+    TlmStore records;
+    Reception carried;
+    QStringList notes;
+};
+
+// Imports files on a thread of its own, so that the window goes on while a long import
+// runs: one import at a time, a new one cancelling the one running, and nothing of a
+// cancelled import reaches anyone. Progress and the outcome are told on the thread this
+// object lives on.
+class BackgroundImport : public QObject {
+    Q_OBJECT
+public:
+    explicit BackgroundImport(LocaleText locale, QObject* parent = nullptr);
+    // Cancels the import that runs and waits for its thread.
+    ~BackgroundImport() override;
+
+    // Reads `files` in this order into a store of its own, the reception carried in from
+    // `carried`.
+    void Start(const QStringList& files, ImportFormat format, const Reception& carried);
+    void Cancel();
+    bool IsRunning() const { return running_; }
+
+signals:
+    // A file's reading begins.
+    void FileStarted(const QString& path);
+    // Bytes read of all the files' sizes, at most every 50 ms.
+    void Progressed(qint64 done, qint64 total);
+    void Finished(const std::shared_ptr<const ImportOutcome>& outcome);
+
+private:
+    void run(const QStringList& files, ImportFormat format, const Reception& carried, unsigned job);
+
+    LocaleText locale_;
+    std::thread thread_;
+    std::atomic<unsigned> job_ = 0;  // the import that counts; any other stops
+    bool running_ = false;
+};
