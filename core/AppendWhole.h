@@ -5,8 +5,6 @@
 
 class QFile;
 
-// Appends `bytes` to `file` (open for writing, unbuffered) in one piece or
-// not at all: a short write is cut back to where it began, so no torn line stays behind
-// and nothing is left in a buffer to be written later; then the data is synced to the disk.
-// Empty when written; otherwise why not.
+// WriteWhole to `file` (open for appending, unbuffered), then the data synced to the disk;
+// a sync that fails cuts the write back as well. Empty when written; otherwise why not.
 QString AppendWhole(QFile& file, QByteArrayView bytes);
