@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <QString>
+
+#include "core/TelemetryRecord.h"
+
+// Where a reception came from.
+enum class ReceptionSource { Live, KissFile, SatnogsExport, SatnogsDb };
+
+// "live", "kiss-file", "satnogs-export", "satnogs-db": as the archive names them.
+QString SourceName(ReceptionSource source);
+// The source of a name; a name it does not know is taken for a live one.
+ReceptionSource SourceNamed(const QString& name);
+
+// One reception of one frame, as the archive keeps it: the frame, its reception time (the
+// text as the source gave it and, where known, the instant), the station that received it
+// (empty where none is set), the kind of source and its origin (the file or server).
+struct ArchiveEntry {
+    BeaconFrame frame{};
+    Reception reception;
+    QString station;
+    ReceptionSource source = ReceptionSource::Live;
+    QString origin;
+};
+
+// A range of reception instants: from `since` (inclusive) to `until` (exclusive), in ms
+// since 1970 UTC; an open end is none.
+struct TimeRange {
+    std::optional<qint64> sinceMs;
+    std::optional<qint64> untilMs;
+
+    bool IsOpen() const { return !sinceMs && !untilMs; }
+};
+
+// What one batch added.
+struct ArchiveWrite {
+    qint64 newFrames = 0;
+    qint64 newReceptions = 0;
+};
+
+// One field's numbers over time: the first reception's instant of every frame, in order.
+struct FieldSeries {
+    std::vector<qint64> utcMs;
+    std::vector<double> values;
+};
+
+// The telemetry archive: every frame once, by its bytes, with every reception of it. A
+// frame's first reception is its earliest known instant (the first archived while none is
+// known). SQLite for a station, PostgreSQL for a team; the schema and its meaning are the
+// same in both.
+class Archive {
+public:
+    virtual ~Archive() = default;
+
+    // Where it is, for messages: the file, or the server and database.
+    virtual QString Name() const = 0;
+    // Connects and makes or upgrades the schema under a lock; false, with why, when the
+    // archive cannot be used. A schema newer than this program knows is refused, unaltered.
+    virtual bool Open(QString& why) = 0;
+    // One batch in one transaction: its frames and receptions not yet archived.
+    virtual bool Write(std::span<const ArchiveEntry> batch, ArchiveWrite& added, QString& why) = 0;
+    // Every frame at its first reception within `range`, ordered by that instant (ties in the
+    // order archived); frames whose reception time is unknown only for an open range, after
+    // the others, in the order archived.
+    virtual bool ReadFirstReceptions(const TimeRange& range, const std::function<void(const TelemetryRecord&)>& take,
+                                     QString& why) = 0;
+    // One field's numbers for the frames whose first reception lies within `range`.
+    virtual bool ReadField(int field, const TimeRange& range, FieldSeries& series, QString& why) = 0;
+    // The newest reception instant from `source`; none when there is none.
+    virtual bool NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why) = 0;
+};

@@ -1,0 +1,420 @@
+#include "archive/SqliteArchive.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+
+#include "archive/ArchiveColumns.h"
+#include "archive/ArchiveSchema.h"
+#include "archive/ArchiveTime.h"
+
+namespace {
+
+constexpr int BUSY_WAIT_MS = 10000;
+
+// The statement's parameters and columns, for binding and reading by name of purpose.
+void bindText(sqlite3_stmt* statement, int index, const QByteArray& text)
+{
+    sqlite3_bind_text(statement, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void bindInstant(sqlite3_stmt* statement, int index, const std::optional<qint64>& utcMs)
+{
+    if (utcMs)
+        bindText(statement, index, ArchiveTimeText(*utcMs));
+    else
+        sqlite3_bind_null(statement, index);
+}
+
+QByteArrayView columnText(sqlite3_stmt* statement, int column)
+{
+    return QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+}
+
+std::optional<qint64> columnInstant(sqlite3_stmt* statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return ArchiveTimeMs(columnText(statement, column));
+}
+
+BeaconFrame columnFrame(sqlite3_stmt* statement, int column)
+{
+    BeaconFrame frame{};
+    const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
+    const int size = std::min<int>(sqlite3_column_bytes(statement, column), BeaconFormat::FRAME_LENGTH);
+    std::copy_n(bytes, size, frame.begin());
+    return frame;
+}
+
+QString columnString(sqlite3_stmt* statement, int column)
+{
+    return QString::fromUtf8(columnText(statement, column));
+}
+
+// " WHERE rx_time >= ?1 AND rx_time < ?2", as much of it as the range has.
+QString rangeCondition(const TimeRange& range, const QString& first)
+{
+    QStringList conditions{first};
+    if (range.sinceMs)
+        conditions << QStringLiteral("rx_time >= :since");
+    if (range.untilMs)
+        conditions << QStringLiteral("rx_time < :until");
+    conditions.removeAll(QString());
+    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+void bindRange(sqlite3_stmt* statement, const TimeRange& range)
+{
+    if (range.sinceMs)
+        bindInstant(statement, sqlite3_bind_parameter_index(statement, ":since"), range.sinceMs);
+    if (range.untilMs)
+        bindInstant(statement, sqlite3_bind_parameter_index(statement, ":until"), range.untilMs);
+}
+
+// Finalizes a statement when it goes out of scope.
+struct Statement {
+    sqlite3_stmt* handle = nullptr;
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+} // namespace
+
+SqliteArchive::SqliteArchive(QString path) : path_(std::move(path)) {}
+
+SqliteArchive::~SqliteArchive()
+{
+    for (sqlite3_stmt* statement : {insertFrame_, findFrame_, earlierFirst_, insertReception_, findReception_})
+        sqlite3_finalize(statement);
+    sqlite3_close(db_);
+}
+
+bool SqliteArchive::fail(const QString& what, QString& why)
+{
+    why = QStringLiteral("%1 (%2)").arg(what, QString::fromUtf8(sqlite3_errmsg(db_)));
+    return false;
+}
+
+bool SqliteArchive::exec(const char* sql, QString& why)
+{
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || fail(QString::fromLatin1(sql), why);
+}
+
+bool SqliteArchive::prepare(sqlite3_stmt*& statement, const QString& sql, QString& why)
+{
+    const QByteArray text = sql.toUtf8();
+    return sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                              nullptr) == SQLITE_OK
+        || fail(QStringLiteral("cannot prepare %1").arg(sql.left(40)), why);
+}
+
+bool SqliteArchive::Open(QString& why)
+{
+    const QByteArray path = QFile::encodeName(path_);
+    if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK)
+        return fail(QStringLiteral("cannot open it"), why);
+    sqlite3_busy_timeout(db_, BUSY_WAIT_MS);
+    sqlite3_extended_result_codes(db_, 1);
+    if (!makeOrCheckSchema(why))
+        return false;
+    QString columns;
+    for (int k = 1; k <= 4 + FIELD_COUNT; ++k)
+        columns += (k > 1 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(k);
+    return prepare(insertFrame_, QStringLiteral("INSERT OR IGNORE INTO telemetry (%1) VALUES (%2)").arg(TelemetryColumnList(), columns), why)
+        && prepare(findFrame_, QStringLiteral("SELECT id, rx_time FROM telemetry WHERE frame = ?1"), why)
+        && prepare(earlierFirst_, QStringLiteral("UPDATE telemetry SET rx_time = ?1, rx_text = ?2 WHERE id = ?3"), why)
+        && prepare(insertReception_, QStringLiteral("INSERT OR IGNORE INTO reception (telemetry_id, station, rx_time, rx_text, "
+                                                    "source, origin) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"), why)
+        && prepare(findReception_, QStringLiteral("SELECT id FROM reception WHERE telemetry_id = ?1 AND station = ?2 AND "
+                                                  "rx_text = ?3 AND source = ?4 AND origin = ?5"), why);
+}
+
+// An empty database gets the schema. One that holds anything else than an archive this
+// program can use is left as it is; the journal mode, which changes the file, is set only
+// once it is known to be an archive.
+bool SqliteArchive::makeOrCheckSchema(QString& why)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Statement tables;
+        const QByteArray listTables = "SELECT name FROM sqlite_master WHERE type = 'table'";
+        if (sqlite3_prepare_v2(db_, listTables.constData(), -1, &tables.handle, nullptr) != SQLITE_OK)
+            return fail(QStringLiteral("it cannot be read as a SQLite archive"), why);
+        QStringList names;
+        int step;
+        while ((step = sqlite3_step(tables.handle)) == SQLITE_ROW)
+            names << columnString(tables.handle, 0);
+        if (step != SQLITE_DONE)
+            return fail(QStringLiteral("it cannot be read as a SQLite archive"), why);
+        if (names.isEmpty() && attempt == 0) {
+            // Made under the write lock: another program may be making it at the same time.
+            if (!exec("BEGIN IMMEDIATE", why))
+                return false;
+            Statement again;
+            if (!prepare(again.handle, QStringLiteral("SELECT count(*) FROM sqlite_master"), why))
+                return false;
+            const bool stillEmpty = sqlite3_step(again.handle) == SQLITE_ROW && sqlite3_column_int(again.handle, 0) == 0;
+            if (stillEmpty) {
+                for (const QString& statement : ArchiveSchemaStatements(SqlDialect::Sqlite)) {
+                    if (!exec(statement.toUtf8().constData(), why)) {
+                        exec("ROLLBACK", why);
+                        return false;
+                    }
+                }
+            }
+            if (!exec("COMMIT", why))
+                return false;
+            continue;
+        }
+        if (!names.contains(QStringLiteral("vornak_archive"))) {
+            why = QStringLiteral("it holds another program's tables; it is not used and left as it is");
+            return false;
+        }
+        Statement version;
+        if (!prepare(version.handle, QStringLiteral("SELECT max(schema_version) FROM vornak_archive"), why))
+            return false;
+        const int found = sqlite3_step(version.handle) == SQLITE_ROW ? sqlite3_column_int(version.handle, 0) : 0;
+        sqlite3_reset(version.handle);  // no read stays open: the journal mode changes outside of one
+        if (found > ARCHIVE_SCHEMA_VERSION) {
+            why = QStringLiteral("it was made by a newer version of this program (archive schema %1; this one knows up to %2); "
+                                 "it is not used and left as it is").arg(found).arg(ARCHIVE_SCHEMA_VERSION);
+            return false;
+        }
+        return exec("PRAGMA journal_mode = WAL", why) && exec("PRAGMA synchronous = NORMAL", why);
+    }
+    why = QStringLiteral("its tables could not be made");
+    return false;
+}
+
+bool SqliteArchive::writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qint64& receptionId, QString& why)
+{
+    const QByteArray rxText = entry.reception.text.toUtf8();
+    const std::optional<QDateTime> received = entry.reception.Utc();
+    const std::optional<qint64> rxMs = received ? std::optional(received->toMSecsSinceEpoch()) : std::nullopt;
+    TelemetryRecord record;
+    record.frame = entry.frame;
+    const std::optional<QDateTime> obc = ObcTime(record);
+
+    sqlite3_stmt* insert = insertFrame_;
+    sqlite3_reset(insert);
+    bindInstant(insert, 1, rxMs);
+    bindText(insert, 2, rxText);
+    bindInstant(insert, 3, obc ? std::optional(obc->toMSecsSinceEpoch()) : std::nullopt);
+    sqlite3_bind_blob(insert, 4, entry.frame.data(), BeaconFormat::FRAME_LENGTH, SQLITE_STATIC);
+    for (int k = 0; k < FIELD_COUNT; ++k)
+        sqlite3_bind_double(insert, 5 + k, FieldValue(k, record));
+    if (sqlite3_step(insert) != SQLITE_DONE)
+        return fail(QStringLiteral("cannot write a frame"), why);
+
+    qint64 telemetryId = 0;
+    if (sqlite3_changes(db_) == 1) {
+        telemetryId = sqlite3_last_insert_rowid(db_);
+        ++added.newFrames;
+    } else {
+        sqlite3_reset(findFrame_);
+        sqlite3_bind_blob(findFrame_, 1, entry.frame.data(), BeaconFormat::FRAME_LENGTH, SQLITE_STATIC);
+        if (sqlite3_step(findFrame_) != SQLITE_ROW)
+            return fail(QStringLiteral("cannot find an archived frame"), why);
+        telemetryId = sqlite3_column_int64(findFrame_, 0);
+        const std::optional<qint64> first = columnInstant(findFrame_, 1);
+        if (rxMs && (!first || *rxMs < *first)) {
+            sqlite3_reset(earlierFirst_);
+            bindInstant(earlierFirst_, 1, rxMs);
+            bindText(earlierFirst_, 2, rxText);
+            sqlite3_bind_int64(earlierFirst_, 3, telemetryId);
+            if (sqlite3_step(earlierFirst_) != SQLITE_DONE)
+                return fail(QStringLiteral("cannot write a frame's first reception"), why);
+        }
+    }
+
+    const QByteArray station = entry.station.toUtf8();
+    const QByteArray source = SourceName(entry.source).toUtf8();
+    const QByteArray origin = entry.origin.toUtf8();
+    sqlite3_reset(insertReception_);
+    sqlite3_bind_int64(insertReception_, 1, telemetryId);
+    bindText(insertReception_, 2, station);
+    bindInstant(insertReception_, 3, rxMs);
+    bindText(insertReception_, 4, rxText);
+    bindText(insertReception_, 5, source);
+    bindText(insertReception_, 6, origin);
+    if (sqlite3_step(insertReception_) != SQLITE_DONE)
+        return fail(QStringLiteral("cannot write a reception"), why);
+    if (sqlite3_changes(db_) == 1) {
+        receptionId = sqlite3_last_insert_rowid(db_);
+        ++added.newReceptions;
+        return true;
+    }
+    sqlite3_reset(findReception_);
+    sqlite3_bind_int64(findReception_, 1, telemetryId);
+    bindText(findReception_, 2, station);
+    bindText(findReception_, 3, rxText);
+    bindText(findReception_, 4, source);
+    bindText(findReception_, 5, origin);
+    if (sqlite3_step(findReception_) != SQLITE_ROW)
+        return fail(QStringLiteral("cannot find an archived reception"), why);
+    receptionId = sqlite3_column_int64(findReception_, 0);
+    return true;
+}
+
+bool SqliteArchive::Write(std::span<const ArchiveEntry> batch, ArchiveWrite& added, QString& why)
+{
+    if (!exec("BEGIN IMMEDIATE", why))
+        return false;
+    ArchiveWrite batchAdded;
+    qint64 receptionId = 0;
+    for (const ArchiveEntry& entry : batch) {
+        if (!writeOne(entry, batchAdded, receptionId, why)) {
+            QString ignored;
+            exec("ROLLBACK", ignored);
+            return false;
+        }
+    }
+    if (!exec("COMMIT", why)) {
+        QString ignored;
+        exec("ROLLBACK", ignored);
+        return false;
+    }
+    added.newFrames += batchAdded.newFrames;
+    added.newReceptions += batchAdded.newReceptions;
+    return true;
+}
+
+bool SqliteArchive::KeepForTeam(const QString& target, std::span<const ArchiveEntry> batch, QString& why)
+{
+    Statement keep;
+    if (!prepare(keep.handle, QStringLiteral("INSERT OR IGNORE INTO team_outbox (reception_id, target) VALUES (?1, ?2)"), why)
+        || !exec("BEGIN IMMEDIATE", why))
+        return false;
+    const QByteArray targetText = target.toUtf8();
+    ArchiveWrite added;
+    qint64 receptionId = 0;
+    for (const ArchiveEntry& entry : batch) {
+        bool kept = writeOne(entry, added, receptionId, why);
+        if (kept) {
+            sqlite3_reset(keep.handle);
+            sqlite3_bind_int64(keep.handle, 1, receptionId);
+            bindText(keep.handle, 2, targetText);
+            kept = sqlite3_step(keep.handle) == SQLITE_DONE || fail(QStringLiteral("cannot keep a reception for the team archive"), why);
+        }
+        if (!kept) {
+            QString ignored;
+            exec("ROLLBACK", ignored);
+            return false;
+        }
+    }
+    if (exec("COMMIT", why))
+        return true;
+    QString ignored;
+    exec("ROLLBACK", ignored);
+    return false;
+}
+
+bool SqliteArchive::CountWaiting(const QString& target, qint64& waiting, QString& why)
+{
+    Statement count;
+    if (!prepare(count.handle, QStringLiteral("SELECT count(*) FROM team_outbox WHERE target = ?1"), why))
+        return false;
+    bindText(count.handle, 1, target.toUtf8());
+    if (sqlite3_step(count.handle) != SQLITE_ROW)
+        return fail(QStringLiteral("cannot count the receptions kept for the team archive"), why);
+    waiting = sqlite3_column_int64(count.handle, 0);
+    return true;
+}
+
+bool SqliteArchive::ReadOutbox(const QString& target, int limit, std::vector<qint64>& ids, std::vector<ArchiveEntry>& entries,
+                               QString& why)
+{
+    Statement read;
+    if (!prepare(read.handle, QStringLiteral("SELECT o.reception_id, t.frame, r.rx_text, r.rx_time, r.station, r.source, r.origin "
+                                            "FROM team_outbox o JOIN reception r ON r.id = o.reception_id "
+                                            "JOIN telemetry t ON t.id = r.telemetry_id WHERE o.target = ?1 "
+                                            "ORDER BY o.reception_id LIMIT ?2"), why))
+        return false;
+    bindText(read.handle, 1, target.toUtf8());
+    sqlite3_bind_int(read.handle, 2, limit);
+    int step;
+    while ((step = sqlite3_step(read.handle)) == SQLITE_ROW) {
+        ids.push_back(sqlite3_column_int64(read.handle, 0));
+        ArchiveEntry entry;
+        entry.frame = columnFrame(read.handle, 1);
+        entry.reception = Reception(columnString(read.handle, 2), columnInstant(read.handle, 3));
+        entry.station = columnString(read.handle, 4);
+        entry.source = SourceNamed(columnString(read.handle, 5));
+        entry.origin = columnString(read.handle, 6);
+        entries.push_back(std::move(entry));
+    }
+    return step == SQLITE_DONE || fail(QStringLiteral("cannot read the receptions kept for the team archive"), why);
+}
+
+bool SqliteArchive::Release(const QString& target, const std::vector<qint64>& ids, QString& why)
+{
+    Statement release;
+    if (!prepare(release.handle, QStringLiteral("DELETE FROM team_outbox WHERE reception_id = ?1 AND target = ?2"), why)
+        || !exec("BEGIN IMMEDIATE", why))
+        return false;
+    const QByteArray targetText = target.toUtf8();
+    for (const qint64 id : ids) {
+        sqlite3_reset(release.handle);
+        sqlite3_bind_int64(release.handle, 1, id);
+        bindText(release.handle, 2, targetText);
+        if (sqlite3_step(release.handle) != SQLITE_DONE) {
+            fail(QStringLiteral("cannot forget a reception copied to the team archive"), why);
+            QString ignored;
+            exec("ROLLBACK", ignored);
+            return false;
+        }
+    }
+    return exec("COMMIT", why);
+}
+
+bool SqliteArchive::ReadFirstReceptions(const TimeRange& range, const std::function<void(const TelemetryRecord&)>& take,
+                                        QString& why)
+{
+    // Unknown reception times last, and only for an open range.
+    const QString sql = QStringLiteral("SELECT frame, rx_text, rx_time FROM telemetry%1 ORDER BY rx_time IS NULL, rx_time, id")
+                            .arg(rangeCondition(range, range.IsOpen() ? QString() : QStringLiteral("rx_time IS NOT NULL")));
+    Statement read;
+    if (!prepare(read.handle, sql, why))
+        return false;
+    bindRange(read.handle, range);
+    TelemetryRecord record;
+    int step;
+    while ((step = sqlite3_step(read.handle)) == SQLITE_ROW) {
+        record.frame = columnFrame(read.handle, 0);
+        record.reception = Reception(columnString(read.handle, 1), columnInstant(read.handle, 2));
+        take(record);
+    }
+    return step == SQLITE_DONE || fail(QStringLiteral("cannot read the archived frames"), why);
+}
+
+bool SqliteArchive::ReadField(int field, const TimeRange& range, FieldSeries& series, QString& why)
+{
+    const QString sql = QStringLiteral("SELECT rx_time, %1 FROM telemetry%2 ORDER BY rx_time")
+                            .arg(ArchiveFieldColumns().at(static_cast<std::size_t>(field)),
+                                 rangeCondition(range, QStringLiteral("rx_time IS NOT NULL")));
+    Statement read;
+    if (!prepare(read.handle, sql, why))
+        return false;
+    bindRange(read.handle, range);
+    int step;
+    while ((step = sqlite3_step(read.handle)) == SQLITE_ROW) {
+        if (const std::optional<qint64> ms = ArchiveTimeMs(columnText(read.handle, 0))) {
+            series.utcMs.push_back(*ms);
+            series.values.push_back(sqlite3_column_double(read.handle, 1));
+        }
+    }
+    return step == SQLITE_DONE || fail(QStringLiteral("cannot read the archived values"), why);
+}
+
+bool SqliteArchive::NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why)
+{
+    Statement read;
+    if (!prepare(read.handle, QStringLiteral("SELECT max(rx_time) FROM reception WHERE source = ?1"), why))
+        return false;
+    bindText(read.handle, 1, SourceName(source).toUtf8());
+    if (sqlite3_step(read.handle) != SQLITE_ROW)
+        return fail(QStringLiteral("cannot read the newest reception"), why);
+    newestMs = columnInstant(read.handle, 0);
+    return true;
+}

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "archive/ArchiveColumns.h"
+#include "archive/ArchiveTime.h"
+#include "archive/SqliteArchive.h"
+#include "support/Beacons.h"
+#include "support/RunBeacons.h"
+#include "support/SmallDisk.h"
+
+namespace {
+
+const qint64 T0 = QDateTime(QDate(2022, 1, 26), QTime(19, 0), Qt::UTC).toMSecsSinceEpoch();
+
+ArchiveEntry entry(int n, std::optional<qint64> rxMs, const QString& station = {}, const QString& origin = QStringLiteral("pass.kss"),
+                   ReceptionSource source = ReceptionSource::KissFile)
+{
+    const QString text = rxMs ? QString::fromLatin1(ArchiveTimeText(*rxMs)) : QString();
+    return {runBeacon(n), Reception(text, rxMs), station, source, origin};
+}
+
+// The first-reception texts of every archived frame in the order the archive reads them.
+QStringList readTimes(Archive& archive, const TimeRange& range = {})
+{
+    QStringList times;
+    QString why;
+    EXPECT_TRUE(archive.ReadFirstReceptions(range, [&](const TelemetryRecord& record) {
+        times << QStringLiteral("%1@%2").arg(record.frame[32]).arg(record.reception.text);
+    }, why)) << why.toStdString();
+    return times;
+}
+
+// A count over the archive file, read as its users would with SQL.
+qint64 count(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    const qint64 value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+class SqliteArchiveTest : public ::testing::Test {
+protected:
+    QString path() const { return folder.filePath(QStringLiteral("vornak-archive.sqlite")); }
+
+    std::unique_ptr<SqliteArchive> open()
+    {
+        auto archive = std::make_unique<SqliteArchive>(path());
+        QString why;
+        EXPECT_TRUE(archive->Open(why)) << why.toStdString();
+        return archive;
+    }
+
+    ArchiveWrite write(Archive& archive, std::vector<ArchiveEntry> batch)
+    {
+        ArchiveWrite added;
+        QString why;
+        EXPECT_TRUE(archive.Write(batch, added, why)) << why.toStdString();
+        return added;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST(ArchiveColumns, AreTheCaptionsInLowerCaseWithUnderscoresAndUnique)
+{
+    const auto& columns = ArchiveFieldColumns();
+    EXPECT_EQ(columns[1], QStringLiteral("battery_volt"));
+    EXPECT_EQ(columns[23], QStringLiteral("obc_temp"));
+    EXPECT_EQ(columns[3], QStringLiteral("f_5v_bus_curr_4_6"));
+    EXPECT_EQ(ArchiveColumnName(QStringLiteral("  Ant 1 -- Temp (C) ")), QStringLiteral("ant_1_temp_c"));
+    EXPECT_EQ(QSet<QString>(columns.begin(), columns.end()).size(), FIELD_COUNT);
+}
+
+TEST(ArchiveTime, TextsSortAsTimeAndReadBack)
+{
+    for (const qint64 ms : {T0, T0 + 123, qint64(0), qint64(946684799999), qint64(4102444799000)}) {
+        const QByteArray text = ArchiveTimeText(ms);
+        EXPECT_EQ(text, QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1());
+        EXPECT_EQ(ArchiveTimeMs(text), ms);
+    }
+    for (const char* wrong : {"2022-01-26 19:00:00", "2022-13-26 19:00:00.000", "2022-01-26T19:00:00.000", "x"})
+        EXPECT_EQ(ArchiveTimeMs(wrong), std::nullopt) << wrong;
+}
+
+// The file appears with the first archive; its tables are the schema's, and a user reads
+// the fields as numbers with plain SQL.
+TEST_F(SqliteArchiveTest, AFrameIsKeptOnceWithEveryReceptionAndItsFieldsAsNumbers)
+{
+    EXPECT_FALSE(QFile::exists(path()));
+    const auto archive = open();
+    const ArchiveWrite first = write(*archive, {entry(1, T0, QStringLiteral("DL1ABC")), entry(1, T0 + 5, QStringLiteral("OK1XYZ")),
+                                                entry(1, T0 + 9, QStringLiteral("W1AW"), QStringLiteral("x.csv"),
+                                                      ReceptionSource::SatnogsExport)});
+    EXPECT_EQ(first.newFrames, 1);
+    EXPECT_EQ(first.newReceptions, 3);
+    const ArchiveWrite again = write(*archive, {entry(1, T0, QStringLiteral("DL1ABC")), entry(2, T0 + 30)});
+    EXPECT_EQ(again.newFrames, 1) << "the same reception again adds nothing";
+    EXPECT_EQ(again.newReceptions, 1);
+
+    EXPECT_EQ(count(path(), "SELECT count(*) FROM telemetry"), 2);
+    EXPECT_EQ(count(path(), "SELECT count(*) FROM reception"), 4);
+    EXPECT_EQ(count(path(), "SELECT count(*) FROM telemetry WHERE battery_volt = 3.05 AND rx_time = '2022-01-26 19:00:00.000'"), 1);
+    EXPECT_EQ(count(path(), "SELECT schema_version FROM vornak_archive"), 1);
+}
+
+// A frame's first reception is its earliest known one, whenever it was archived.
+TEST_F(SqliteArchiveTest, TheFirstReceptionIsTheEarliestKnown)
+{
+    const auto archive = open();
+    write(*archive, {entry(1, std::nullopt), entry(1, T0 + 60000), entry(2, T0 + 1000)});
+    write(*archive, {entry(1, T0 + 30000), entry(1, std::nullopt), entry(1, T0 + 45000)});
+    EXPECT_EQ(readTimes(*archive), QStringList({"2@2022-01-26 19:00:01.000", "1@2022-01-26 19:00:30.000"}));
+}
+
+TEST_F(SqliteArchiveTest, RangesReadInclusiveFromExclusiveToAndUnknownTimesOnlyWhenOpen)
+{
+    const auto archive = open();
+    write(*archive, {entry(5, T0 + 2000), entry(3, std::nullopt), entry(4, T0 + 1000), entry(6, T0 + 1000), entry(7, std::nullopt)});
+    EXPECT_EQ(readTimes(*archive), QStringList({"4@2022-01-26 19:00:01.000", "6@2022-01-26 19:00:01.000",
+                                                "5@2022-01-26 19:00:02.000", "3@", "7@"}));
+    EXPECT_EQ(readTimes(*archive, {T0 + 1000, T0 + 2000}), QStringList({"4@2022-01-26 19:00:01.000", "6@2022-01-26 19:00:01.000"}));
+    EXPECT_EQ(readTimes(*archive, {T0 + 1001, std::nullopt}), QStringList({"5@2022-01-26 19:00:02.000"}));
+    EXPECT_EQ(readTimes(*archive, {std::nullopt, T0 + 1000}), QStringList());
+
+    FieldSeries volts;
+    QString why;
+    ASSERT_TRUE(archive->ReadField(1, {T0, T0 + 2001}, volts, why)) << why.toStdString();
+    EXPECT_EQ(volts.utcMs, (std::vector<qint64>{T0 + 1000, T0 + 1000, T0 + 2000}));
+    EXPECT_EQ(volts.values, (std::vector<double>{(4 + 60) / 20.0, (6 + 60) / 20.0, (5 + 60) / 20.0}));
+}
+
+TEST_F(SqliteArchiveTest, TheNewestReceptionOfASource)
+{
+    const auto archive = open();
+    std::optional<qint64> newest;
+    QString why;
+    ASSERT_TRUE(archive->NewestReception(ReceptionSource::SatnogsDb, newest, why)) << why.toStdString();
+    EXPECT_EQ(newest, std::nullopt);
+    write(*archive, {entry(1, T0 + 5000, {}, QStringLiteral("db"), ReceptionSource::SatnogsDb),
+                     entry(2, T0 + 9000, {}, QStringLiteral("db"), ReceptionSource::SatnogsDb), entry(3, T0 + 99000)});
+    ASSERT_TRUE(archive->NewestReception(ReceptionSource::SatnogsDb, newest, why)) << why.toStdString();
+    EXPECT_EQ(newest, T0 + 9000);
+}
+
+// What is kept for an unreachable team archive comes back whole, in order, and is
+// forgotten only when released.
+TEST_F(SqliteArchiveTest, ReceptionsKeptForTheTeamArchiveComeBackUntilReleased)
+{
+    const auto archive = open();
+    const QString team = QStringLiteral("postgresql://team/vornak");
+    QString why;
+    ASSERT_TRUE(archive->KeepForTeam(team, std::vector{entry(1, T0, QStringLiteral("DL1ABC")), entry(2, std::nullopt)}, why));
+    ASSERT_TRUE(archive->KeepForTeam(team, std::vector{entry(1, T0, QStringLiteral("DL1ABC"))}, why)) << "kept once";
+    qint64 waiting = 0;
+    ASSERT_TRUE(archive->CountWaiting(team, waiting, why));
+    EXPECT_EQ(waiting, 2);
+    std::vector<qint64> ids;
+    std::vector<ArchiveEntry> entries;
+    ASSERT_TRUE(archive->ReadOutbox(team, 10, ids, entries, why)) << why.toStdString();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].frame, runBeacon(1));
+    EXPECT_EQ(entries[0].station, QStringLiteral("DL1ABC"));
+    EXPECT_EQ(entries[0].reception.utcMs, T0);
+    EXPECT_EQ(entries[1].reception.utcMs, std::nullopt);
+    ASSERT_TRUE(archive->Release(team, {ids[0]}, why));
+    ASSERT_TRUE(archive->CountWaiting(team, waiting, why));
+    EXPECT_EQ(waiting, 1);
+    EXPECT_EQ(readTimes(*archive).size(), 2) << "the local archive keeps them too";
+}
+
+TEST_F(SqliteArchiveTest, AFileOfAnythingElseIsRefusedAndLeftAsItIs)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* reason;
+    } cases[] = {
+        {"text", [](const QString& file) {
+             QFile text(file);
+             text.open(QIODevice::WriteOnly);
+             text.write(QByteArray(8192, 'x'));
+         }, "cannot be read as a SQLite archive"},
+        {"another program's", [](const QString& file) {
+             sqlite3* db = nullptr;
+             sqlite3_open(QFile::encodeName(file).constData(), &db);
+             sqlite3_exec(db, "CREATE TABLE contacts (call TEXT)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }, "holds another program's tables"},
+        {"newer", [](const QString& file) {
+             SqliteArchive made(file);
+             QString ignored;
+             made.Open(ignored);
+             sqlite3* db = nullptr;
+             sqlite3_open(QFile::encodeName(file).constData(), &db);
+             sqlite3_exec(db, "UPDATE vornak_archive SET schema_version = 99", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }, "made by a newer version of this program (archive schema 99; this one knows up to 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder.filePath(QString::fromLatin1(c.name));
+        c.make(file);
+        const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        SqliteArchive archive(file);
+        QString why;
+        EXPECT_FALSE(archive.Open(why));
+        EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
+        QFile after(file);
+        after.open(QIODevice::ReadOnly);
+        EXPECT_EQ(after.readAll(), before) << "left as it is";
+    }
+}
+
+TEST_F(SqliteArchiveTest, AFullDiskFailsTheBatchWholeAndTheArchiveGoesOnAfterwards)
+{
+    SmallDisk disk(32 * 1024 * 1024);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Problem().toStdString();
+    SqliteArchive archive(disk.FilePath(QStringLiteral("vornak-archive.sqlite")));
+    QString why;
+    ASSERT_TRUE(archive.Open(why)) << why.toStdString();
+    write(archive, {entry(1, T0)});
+    disk.Fill();
+    std::vector<ArchiveEntry> big;
+    for (int n = 2; n < 3000; ++n)
+        big.push_back(entry(n, T0 + n));
+    ArchiveWrite added;
+    EXPECT_FALSE(archive.Write(big, added, why));
+    EXPECT_TRUE(why.contains(QLatin1String("full"))) << why.toStdString();
+    EXPECT_EQ(added.newFrames, 0);
+    disk.Free();
+    EXPECT_EQ(write(archive, big).newFrames, 2998);
+    EXPECT_EQ(readTimes(archive).size(), 2999);
+}
+
+} // namespace
