@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,25 +8,21 @@
 #include "support/EventLoop.h"
 #include "support/Fixtures.h"
 #include "support/LoopbackKissServer.h"
+#include "support/ProgramInFolder.h"
 #include "support/StandInSidsServer.h"
 
 namespace {
 
-// vornak-decode in a folder of its own, so that its conf.ini and share queue are the
-// test's: a hard link to the built program (a copy where links cannot be made).
+// vornak-decode in a folder of its own, so that its conf.ini and share queue are the test's.
 class ShareCommand : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        program = folder.filePath(QStringLiteral("vornak-decode"));
-        if (::link(VORNAK_DECODE, QFile::encodeName(program).constData()) != 0) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(VORNAK_DECODE), program));
-        }
-    }
+    void SetUp() override { program = ProgramInFolder(folder, VORNAK_DECODE); }
 
-    void writeConfig(const QByteArray& extra = {}) const
+    void writeConfig(const QByteArray& extra = {}) const { writeConfigTo(folder.filePath(QStringLiteral("conf.ini")), extra); }
+
+    void writeConfigTo(const QString& path, const QByteArray& extra = {}) const
     {
-        QFile conf(folder.filePath(QStringLiteral("conf.ini")));
+        QFile conf(path);
         ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
         conf.write("SIDS_URL=" + sids.Url().toEncoded() + "\nCALLSIGN=DL1ABC\nLATITUDE=52.52\nLONGITUDE=13.405\nNORAD_ID=99999\n" + extra);
     }
@@ -135,27 +129,27 @@ TEST_F(ShareCommand, SharingWithoutItsSettingsDoesNotStart)
 // and not otherwise.
 TEST_F(ShareCommand, LiveBeaconsAreSharedOnlyWhenSharingIsOn)
 {
-    writeConfig();
-    const QString sharingOn = folder.filePath(QStringLiteral("sharing.ini"));
-    QFile::copy(folder.filePath(QStringLiteral("conf.ini")), sharingOn);
-    QFile on(sharingOn);
-    ASSERT_TRUE(on.open(QIODevice::Append));
-    on.write("SHARE=YES\n");
-    on.close();
-
     const struct {
         QStringList arguments;
+        QByteArray configExtra;
         std::size_t shared;
     } cases[] = {
-        {{"--share"}, 1},
-        {{"--config", sharingOn}, 1},
-        {{}, 0},
+        {{"--share"}, {}, 1},
+        {{"--config", "sharing.ini"}, "SHARE=YES\n", 1},
+        {{}, {}, 0},
     };
     for (const auto& c : cases) {
+        // A program folder per case: a frame whose answer a stopped run never read stays in
+        // its share queue and would be sent again by the next run.
+        QTemporaryDir caseFolder;
+        const QString caseProgram = ProgramInFolder(caseFolder, VORNAK_DECODE);
+        writeConfigTo(caseFolder.filePath(QStringLiteral("conf.ini")));
+        writeConfigTo(caseFolder.filePath(QStringLiteral("sharing.ini")), c.configExtra);
         LoopbackKissServer kiss;
         sids.requests.clear();
         QProcess process;
-        process.start(program, QStringList{"--connect", QStringLiteral("127.0.0.1:%1").arg(kiss.Port())} + c.arguments);
+        process.setWorkingDirectory(caseFolder.path());
+        process.start(caseProgram, QStringList{"--connect", QStringLiteral("127.0.0.1:%1").arg(kiss.Port())} + c.arguments);
         ASSERT_TRUE(kiss.Accept());
         kiss.Send(kissBeacon(runBeacon(1)));
         QByteArray table;
