@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages needed to build, run and test, when any is missing;
-# with --packaging also those that build and check the Debian package.
+# Installs the Debian 12 packages needed to build and run, when any is missing; with --tests
+# also the PostgreSQL server the tests start throwaway clusters of, with --packaging those
+# that build and check the Debian package.
 # Installed without Recommends, so every package needed is named here, those that come
 # only as a Recommends (libqt6opengl6-dev, which Qt6Charts' CMake package needs) too.
 set -euo pipefail
@@ -8,13 +9,18 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6svg6 qt6-qpa-plugins
+  libsqlite3-dev libpq-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-liberation2 xvfb xauth x11-utils iproute2
 )
-if [ "${1:-}" = --packaging ]; then
-  packages+=(dpkg-dev file lintian desktop-file-utils appstream)
-fi
+for option in "$@"; do
+  case $option in
+    --tests) packages+=(postgresql postgresql-common) ;;
+    --packaging) packages+=(dpkg-dev file lintian desktop-file-utils appstream) ;;
+    *) echo "usage: $0 [--tests] [--packaging]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
