@@ -50,6 +50,9 @@ struct FieldSeries {
     std::vector<double> values;
 };
 
+// Puts a series read in another order in order of time; equal instants keep their order.
+void SortByTime(FieldSeries& series);
+
 // The telemetry archive: every frame once, by its bytes, with every reception of it. A
 // frame's first reception is its earliest known instant (the first archived while none is
 // known). SQLite for a station, PostgreSQL for a team; the schema and its meaning are the

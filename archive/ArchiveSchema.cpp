@@ -24,7 +24,6 @@ QStringList ArchiveSchemaStatements(SqlDialect dialect)
                        "  station TEXT NOT NULL,\n  rx_time %3,\n  rx_text TEXT NOT NULL,\n  source TEXT NOT NULL,\n"
                        "  origin TEXT NOT NULL,\n  UNIQUE (telemetry_id, station, rx_text, source, origin)\n)")
             .arg(id, reference, instant),
-        QStringLiteral("CREATE INDEX reception_source_time ON reception (source, rx_time)"),
         QStringLiteral("CREATE TABLE team_outbox (\n  reception_id %1 NOT NULL REFERENCES reception (id),\n"
                        "  target TEXT NOT NULL,\n  PRIMARY KEY (reception_id, target)\n)").arg(reference),
     };

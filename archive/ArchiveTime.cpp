@@ -1,5 +1,8 @@
 #include "archive/ArchiveTime.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
+
 namespace {
 
 // Days since 1970-01-01 of a civil date, and back (Howard Hinnant's algorithms): the
@@ -90,4 +93,27 @@ std::optional<qint64> ArchiveTimeMs(QByteArrayView text)
         return std::nullopt;
     const qint64 days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     return ((days * 24 + hour) * 60 + minute) * 60000 + second * 1000 + ms;
+}
+
+std::optional<qint64> TimeArgumentMs(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d{1,3})?)?)(Z|[+-]\\d{2}:?\\d{2})?)?$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
+    QString time = match.captured(2);
+    if (time.size() == 5)
+        time += QStringLiteral(":00");
+    const QTime clock = time.isEmpty() ? QTime(0, 0) : QTime::fromString(time, time.contains(u'.') ? Qt::ISODateWithMs : Qt::ISODate);
+    if (!date.isValid() || !clock.isValid())
+        return std::nullopt;
+    QDateTime instant(date, clock, Qt::UTC);
+    if (const QString offset = match.captured(3); !offset.isEmpty() && offset != QLatin1String("Z")) {
+        const QString digits = QString(offset).remove(u':');
+        const int seconds = (digits.mid(1, 2).toInt() * 60 + digits.mid(3, 2).toInt()) * 60;
+        instant = instant.addSecs(offset.front() == u'+' ? -seconds : seconds);
+    }
+    return instant.toMSecsSinceEpoch();
 }

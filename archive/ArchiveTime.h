@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <QtGlobal>
 
 // An instant as the SQLite archive keeps it: UTC text "YYYY-MM-DD HH:MM:SS.sss", which
@@ -11,3 +12,8 @@
 QByteArray ArchiveTimeText(qint64 utcMs);
 // The instant of such a text; none for any other.
 std::optional<qint64> ArchiveTimeMs(QByteArrayView text);
+
+// The instant a --since or --until argument names: "YYYY-MM-DD[ HH:MM[:SS[.sss]]]" or ISO 8601
+// ("2022-01-26T19:00:00Z", "...+02:00"), UTC unless it carries an offset; a date alone is
+// its midnight. None for any other text.
+std::optional<qint64> TimeArgumentMs(const QString& text);

@@ -1,7 +1,10 @@
 #include "archive/SqliteArchive.h"
 
+#include <mutex>
+
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "archive/ArchiveColumns.h"
@@ -11,6 +14,20 @@
 namespace {
 
 constexpr int BUSY_WAIT_MS = 10000;
+
+// Rows of some 70 numbers fill few but large pages; a new archive is made with them.
+const char* const PAGE_SIZE = "PRAGMA page_size = 16384";
+// 16 MB of pages: a batch's share of the tables and their indexes stays in memory.
+const char* const CACHE_SIZE = "PRAGMA cache_size = -16384";
+const char* const MMAP_SIZE = "PRAGMA mmap_size = 1073741824";
+
+// SQLite keeps no memory statistics for us: counting each allocation under a global lock
+// costs the archive's writer a tenth of its time.
+void configureSqliteOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 
 // The statement's parameters and columns, for binding and reading by name of purpose.
 void bindText(sqlite3_stmt* statement, int index, const QByteArray& text)
@@ -111,10 +128,17 @@ bool SqliteArchive::prepare(sqlite3_stmt*& statement, const QString& sql, QStrin
 
 bool SqliteArchive::Open(QString& why)
 {
+    configureSqliteOnce();
+    QDir().mkpath(QFileInfo(path_).absolutePath());
     const QByteArray path = QFile::encodeName(path_);
     if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK)
         return fail(QStringLiteral("cannot open it"), why);
+    // SQLite opens a file it may not write for reading only, and would fail on the first write.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        why = QStringLiteral("it is read-only: the file or its disk cannot be written");
+        return false;
+    }
     sqlite3_busy_timeout(db_, BUSY_WAIT_MS);
     sqlite3_extended_result_codes(db_, 1);
     if (!makeOrCheckSchema(why))
@@ -149,7 +173,7 @@ bool SqliteArchive::makeOrCheckSchema(QString& why)
             return fail(QStringLiteral("it cannot be read as a SQLite archive"), why);
         if (names.isEmpty() && attempt == 0) {
             // Made under the write lock: another program may be making it at the same time.
-            if (!exec("BEGIN IMMEDIATE", why))
+            if (!exec(PAGE_SIZE, why) || !exec("BEGIN IMMEDIATE", why))
                 return false;
             Statement again;
             if (!prepare(again.handle, QStringLiteral("SELECT count(*) FROM sqlite_master"), why))
@@ -181,17 +205,29 @@ bool SqliteArchive::makeOrCheckSchema(QString& why)
                                  "it is not used and left as it is").arg(found).arg(ARCHIVE_SCHEMA_VERSION);
             return false;
         }
-        return exec("PRAGMA journal_mode = WAL", why) && exec("PRAGMA synchronous = NORMAL", why);
+        return exec("PRAGMA journal_mode = WAL", why) && exec("PRAGMA synchronous = NORMAL", why) && exec(CACHE_SIZE, why) && exec(MMAP_SIZE, why);
     }
     why = QStringLiteral("its tables could not be made");
     return false;
 }
 
+const QByteArray& SqliteArchive::Utf8Of::operator()(const QString& next)
+{
+    if (next != text || utf8.isNull()) {
+        text = next;
+        utf8 = next.toUtf8();
+    }
+    return utf8;
+}
+
 bool SqliteArchive::writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qint64& receptionId, QString& why)
 {
     const QByteArray rxText = entry.reception.text.toUtf8();
-    const std::optional<QDateTime> received = entry.reception.Utc();
-    const std::optional<qint64> rxMs = received ? std::optional(received->toMSecsSinceEpoch()) : std::nullopt;
+    std::optional<qint64> rxMs = entry.reception.utcMs;
+    if (!rxMs) {
+        if (const std::optional<QDateTime> received = entry.reception.Utc())
+            rxMs = received->toMSecsSinceEpoch();
+    }
     TelemetryRecord record;
     record.frame = entry.frame;
     const std::optional<QDateTime> obc = ObcTime(record);
@@ -218,6 +254,7 @@ bool SqliteArchive::writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qin
             return fail(QStringLiteral("cannot find an archived frame"), why);
         telemetryId = sqlite3_column_int64(findFrame_, 0);
         const std::optional<qint64> first = columnInstant(findFrame_, 1);
+        sqlite3_reset(findFrame_);  // a statement left open would hold its read beyond the batch
         if (rxMs && (!first || *rxMs < *first)) {
             sqlite3_reset(earlierFirst_);
             bindInstant(earlierFirst_, 1, rxMs);
@@ -228,9 +265,9 @@ bool SqliteArchive::writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qin
         }
     }
 
-    const QByteArray station = entry.station.toUtf8();
-    const QByteArray source = SourceName(entry.source).toUtf8();
-    const QByteArray origin = entry.origin.toUtf8();
+    const QByteArray& station = station_(entry.station);
+    const QByteArray& source = source_(SourceName(entry.source));
+    const QByteArray& origin = origin_(entry.origin);
     sqlite3_reset(insertReception_);
     sqlite3_bind_int64(insertReception_, 1, telemetryId);
     bindText(insertReception_, 2, station);
@@ -254,6 +291,7 @@ bool SqliteArchive::writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qin
     if (sqlite3_step(findReception_) != SQLITE_ROW)
         return fail(QStringLiteral("cannot find an archived reception"), why);
     receptionId = sqlite3_column_int64(findReception_, 0);
+    sqlite3_reset(findReception_);
     return true;
 }
 
@@ -388,13 +426,33 @@ bool SqliteArchive::ReadFirstReceptions(const TimeRange& range, const std::funct
     return step == SQLITE_DONE || fail(QStringLiteral("cannot read the archived frames"), why);
 }
 
+// A range of some thousand rows is read through the reception time's index. A larger one is
+// read in the table's own order and sorted here: a lookup of the row behind every index
+// entry would take several times as long.
 bool SqliteArchive::ReadField(int field, const TimeRange& range, FieldSeries& series, QString& why)
 {
-    const QString sql = QStringLiteral("SELECT rx_time, %1 FROM telemetry%2 ORDER BY rx_time")
-                            .arg(ArchiveFieldColumns().at(static_cast<std::size_t>(field)),
-                                 rangeCondition(range, QStringLiteral("rx_time IS NOT NULL")));
+    const QString column = ArchiveFieldColumns().at(static_cast<std::size_t>(field));
+    const QString where = rangeCondition(range, QStringLiteral("rx_time IS NOT NULL"));
+    FieldSeries read;
+    const QString indexed = QStringLiteral("SELECT rx_time, %1 FROM telemetry%2 ORDER BY rx_time, id LIMIT %3")
+                                .arg(column, where).arg(INDEXED_ROWS + 1);
+    if (!readSeries(indexed.toUtf8(), range, read, why))
+        return false;
+    if (read.values.size() > INDEXED_ROWS) {
+        read = {};
+        if (!readSeries(QStringLiteral("SELECT rx_time, %1 FROM telemetry NOT INDEXED%2").arg(column, where).toUtf8(), range, read, why))
+            return false;
+        SortByTime(read);
+    }
+    series.utcMs.insert(series.utcMs.end(), read.utcMs.begin(), read.utcMs.end());
+    series.values.insert(series.values.end(), read.values.begin(), read.values.end());
+    return true;
+}
+
+bool SqliteArchive::readSeries(const QByteArray& sql, const TimeRange& range, FieldSeries& series, QString& why)
+{
     Statement read;
-    if (!prepare(read.handle, sql, why))
+    if (!prepare(read.handle, QString::fromUtf8(sql), why))
         return false;
     bindRange(read.handle, range);
     int step;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "archive/Archive.h"
@@ -37,8 +38,21 @@ public:
     bool Release(const QString& target, const std::vector<qint64>& ids, QString& why);
 
 private:
+    // A text's UTF-8, made again only when the text changes: a batch's receptions mostly
+    // share their station, source and origin.
+    struct Utf8Of {
+        QString text;
+        QByteArray utf8;
+        const QByteArray& operator()(const QString& next);
+    };
+
+    // Ranges of more rows are read without the index.
+    static constexpr std::size_t INDEXED_ROWS = 20000;
+
     bool exec(const char* sql, QString& why);
+
     bool prepare(sqlite3_stmt*& statement, const QString& sql, QString& why);
+    bool readSeries(const QByteArray& sql, const TimeRange& range, FieldSeries& series, QString& why);
     bool fail(const QString& what, QString& why);
     bool makeOrCheckSchema(QString& why);
     bool writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qint64& receptionId, QString& why);
@@ -50,4 +64,7 @@ private:
     sqlite3_stmt* earlierFirst_ = nullptr;
     sqlite3_stmt* insertReception_ = nullptr;
     sqlite3_stmt* findReception_ = nullptr;
+    Utf8Of station_;
+    Utf8Of source_;
+    Utf8Of origin_;
 };

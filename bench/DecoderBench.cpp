@@ -90,4 +90,29 @@ void BM_DecoderLargeKissLog(benchmark::State& state)
 }
 BENCHMARK(BM_DecoderLargeKissLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// 1,000,000 SatNOGS lines of distinct frames and reception times into an empty SQLite
+// archive, the table to /dev/null.
+void BM_DecoderArchivesSatnogsExport(benchmark::State& state)
+{
+    constexpr int lines = 1000000;
+    QTemporaryDir folder;
+    QByteArray csv;
+    csv.reserve(lines * 140);
+    for (int n = 0; n < lines; ++n)
+        csv += SyntheticReceptionText(n).toLatin1() + '|' + SyntheticPassBeacon(n).toHex().toUpper() + "\r\n";
+    const QString input = writeFile(folder, QStringLiteral("export.csv"), csv);
+    csv.clear();
+    Finished last;
+    int attempt = 0;
+    for (auto _ : state) {
+        const QString archive = folder.filePath(QStringLiteral("archive-%1.sqlite").arg(++attempt));
+        last = run({QStringLiteral("--archive"), archive, QStringLiteral("-o"), QStringLiteral("/dev/null"), input});
+        if (last.status != 0)
+            state.SkipWithError("vornak-decode failed");
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["peak_mb"] = last.peakKb / 1024.0;
+}
+BENCHMARK(BM_DecoderArchivesSatnogsExport)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
 } // namespace

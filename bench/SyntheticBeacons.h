@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 
@@ -46,6 +47,13 @@ inline QString SyntheticClockText(int n)
         .arg(n / 3600 % 24, 2, 10, QLatin1Char('0'))
         .arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(n % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The reception time of beacon n, one a second from 2022-01-26 00:00:00 on, over as many
+// days as it takes: "YYYY-MM-DD HH:MM:SS".
+inline QString SyntheticReceptionText(int n)
+{
+    return QDateTime(QDate(2022, 1, 26), QTime(0, 0), Qt::UTC).addSecs(n).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // Beacon n as a line of a SatNOGS export.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "archive/ArchiveTime.h"
 #include "config/Settings.h"
 
 const char DECODE_USAGE[] =
@@ -10,6 +11,8 @@ const char DECODE_USAGE[] =
     "                     [--output-format csv|jsonl] [-o FILE]\n"
     "       vornak-decode --share [--config FILE] [--wait SECONDS] FILE...\n"
     "       vornak-decode --hex HEX...\n"
+    "       vornak-decode --from-archive TARGET [--since TIME] [--until TIME] [--output-format csv|jsonl] [-o FILE]\n"
+    "       vornak-decode --sync-archive --archive TARGET\n"
     "Decodes VORNAK beacon frames and writes them as a semicolon-separated table or as JSON Lines.\n"
     "\n"
     "  FILE...              KISS logs or SatNOGS exports, read in the order given; - reads\n"
@@ -31,6 +34,16 @@ const char DECODE_USAGE[] =
     "  --wait SECONDS       with --share and files: end when every frame is shared, or after\n"
     "                       SECONDS (default 60, at most 31536000: 365 days) with status 3,\n"
     "                       the rest kept for the next run\n"
+    "  --archive TARGET     with files or --connect: keep every decoded beacon in the archive\n"
+    "                       TARGET, a SQLite file or a postgresql:// URI; the table still goes\n"
+    "                       to standard output or -o\n"
+    "  --from-archive TARGET  write the archived frames, each at its first reception, in the\n"
+    "                       order of their reception times\n"
+    "  --since TIME         with --from-archive: from TIME on (YYYY-MM-DD[ HH:MM[:SS[.sss]]] or\n"
+    "                       ISO 8601, UTC unless it has an offset)\n"
+    "  --until TIME         with --from-archive: before TIME\n"
+    "  --sync-archive       copy what waits in the local archive for the team archive TARGET\n"
+    "                       (status 3 while it cannot be reached)\n"
     "  --hex HEX...         each HEX is one 58-byte beacon frame as 116 hexadecimal digits\n"
     "  --help               show this help\n"
     "  --version            show the version\n";
@@ -82,7 +95,8 @@ bool readServer(DecodeArguments& parsed, const QString& value)
 
 bool takesValue(const QString& argument)
 {
-    for (const char* option : {"-o", "--format", "--output-format", "--connect", "--daily-log", "--config", "--wait"}) {
+    for (const char* option : {"-o", "--format", "--output-format", "--connect", "--daily-log", "--config", "--wait",
+                               "--archive", "--from-archive", "--since", "--until"}) {
         if (argument == QLatin1String(option))
             return true;
     }
@@ -94,6 +108,8 @@ QString validValues(const QString& option)
 {
     if (option == QLatin1String("--wait"))
         return QStringLiteral(" (0 to %1 seconds: 365 days)").arg(DecodeArguments::LONGEST_WAIT_SECONDS);
+    if (option == QLatin1String("--since") || option == QLatin1String("--until"))
+        return QStringLiteral(" (YYYY-MM-DD[ HH:MM[:SS[.sss]]] or ISO 8601)");
     return {};
 }
 
@@ -119,10 +135,40 @@ bool apply(DecodeArguments& parsed, const QString& option, const QString& value)
         bool ok = false;
         parsed.waitSeconds = value.toInt(&ok);
         return ok && parsed.waitSeconds >= 0 && parsed.waitSeconds <= DecodeArguments::LONGEST_WAIT_SECONDS;
+    } else if (option == QLatin1String("--archive")) {
+        parsed.archive = value;
+    } else if (option == QLatin1String("--from-archive")) {
+        parsed.action = DecodeArguments::Action::FromArchive;
+        parsed.fromArchive = value;
+    } else if (option == QLatin1String("--since") || option == QLatin1String("--until")) {
+        const std::optional<qint64> instant = TimeArgumentMs(value);
+        (option == QLatin1String("--since") ? parsed.sinceMs : parsed.untilMs) = instant;
+        return instant.has_value();
     } else {
         parsed.dailyLogFolder = value;
     }
     return true;
+}
+
+// Why the archive's options cannot go together as given; empty when they can.
+QString archiveProblem(const DecodeArguments& parsed)
+{
+    using Action = DecodeArguments::Action;
+    const bool ranged = parsed.sinceMs || parsed.untilMs;
+    if (parsed.action == Action::FromArchive) {
+        if (!parsed.items.isEmpty() || parsed.share || !parsed.archive.isEmpty())
+            return QStringLiteral("--from-archive cannot be mixed with files, --share or --archive");
+        if (parsed.sinceMs && parsed.untilMs && *parsed.untilMs <= *parsed.sinceMs)
+            return QStringLiteral("--until must be later than --since");
+        return {};
+    }
+    if (ranged)
+        return QStringLiteral("--since and --until go with --from-archive");
+    if (parsed.action == Action::SyncArchive)
+        return parsed.archive.isEmpty() || !parsed.items.isEmpty() || parsed.share
+            ? QStringLiteral("--sync-archive takes --archive TARGET and nothing else")
+            : QString();
+    return {};
 }
 
 } // namespace
@@ -156,6 +202,8 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
             parsed.once = true;
         } else if (argument == QLatin1String("--share")) {
             parsed.share = true;
+        } else if (argument == QLatin1String("--sync-archive")) {
+            parsed.action = DecodeArguments::Action::SyncArchive;
         } else if (takesValue(argument)) {
             if (i + 1 == arguments.size() || arguments[i + 1].isEmpty())
                 return failed(parsed, argument + QStringLiteral(" needs a value"));
@@ -168,6 +216,10 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
             return failed(parsed, QStringLiteral("unknown option: ") + argument);
         }
     }
+    if (const QString why = archiveProblem(parsed); !why.isEmpty())
+        return failed(parsed, why);
+    if (parsed.action == DecodeArguments::Action::FromArchive || parsed.action == DecodeArguments::Action::SyncArchive)
+        return parsed;
     const bool following = parsed.action == DecodeArguments::Action::Connect;
     if (following && !parsed.items.isEmpty())
         return failed(parsed, QStringLiteral("--connect cannot be mixed with files"));

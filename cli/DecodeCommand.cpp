@@ -11,7 +11,11 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include "archive/ArchiveTarget.h"
+#include "archive/SqliteArchive.h"
+#include "archive/TeamCopy.h"
 #include "cli/DecodeArguments.h"
+#include "cli/DecoderArchive.h"
 #include "cli/DecoderSharing.h"
 #include "cli/KissFollower.h"
 #include "cli/LostRecordReport.h"
@@ -76,10 +80,13 @@ QString importStandardInput(ImportFormat format, RecordPipeline& pipeline, Recor
 // One pipeline for the whole run, so a file's first frames carry the reception time that
 // the file before it left.
 int decodeFiles(const DecodeArguments& arguments, RecordPipeline& pipeline, RecordWriter& writer, const LocaleText& locale,
-                QTextStream& err)
+                DecoderArchive* archive, QTextStream& err)
 {
     int status = 0;
     for (const QString& path : arguments.items) {
+        if (archive)
+            archive->ReadingFile(IsSatnogsExport(arguments.format, path) ? ReceptionSource::SatnogsExport : ReceptionSource::KissFile,
+                                 path == STANDARD_INPUT ? QStringLiteral("standard input") : path);
         const QString unreadable = path == STANDARD_INPUT ? importStandardInput(arguments.format, pipeline, writer, locale)
                                                           : ImportFile(path, arguments.format, pipeline, locale);
         if (!unreadable.isEmpty()) {
@@ -94,6 +101,59 @@ int decodeFiles(const DecodeArguments& arguments, RecordPipeline& pipeline, Reco
 ProgramPlaces programPlaces()
 {
     return ProgramPlaces::For(QCoreApplication::applicationDirPath());
+}
+
+// Every archived frame at its first reception, through the pipeline like a decoded file's.
+int readArchive(const DecodeArguments& parsed, RecordPipeline& pipeline, QTextStream& err)
+{
+    const ArchiveTarget target = ArchiveTargetNamed(parsed.fromArchive);
+    const std::unique_ptr<Archive> archive = MakeArchive(target);
+    QString why;
+    // Reading makes no archive where there is none.
+    if (target.kind == ArchiveTarget::Kind::Sqlite && !QFileInfo(target.location).isFile()) {
+        err << "vornak-decode: cannot read the archive " << archive->Name() << ": there is no such file\n";
+        return 1;
+    }
+    const auto frame = [](const TelemetryRecord& record) {
+        return QByteArrayView(reinterpret_cast<const char*>(record.frame.data()), BeaconFormat::FRAME_LENGTH);
+    };
+    if (archive->Open(why)
+        && archive->ReadFirstReceptions({parsed.sinceMs, parsed.untilMs},
+                                        [&](const TelemetryRecord& record) { pipeline.Frame(frame(record), record.reception); }, why))
+        return 0;
+    err << "vornak-decode: cannot read the archive " << archive->Name() << ": " << why << '\n';
+    return 1;
+}
+
+// What waits in the program's own archive for the team archive goes there: status 0 when
+// everything was copied, 3 while the team archive cannot be reached.
+int syncArchive(const DecodeArguments& parsed, QTextStream& err)
+{
+    const ArchiveTarget target = ArchiveTargetNamed(parsed.archive);
+    const QString localFile = LocalArchiveFile(programPlaces());
+    if (!target.IsTeam() || !QFileInfo::exists(localFile)) {
+        err << "vornak-decode: nothing waits for " << MakeArchive(target)->Name() << '\n';
+        return 0;
+    }
+    SqliteArchive local(localFile);
+    const std::unique_ptr<Archive> team = MakeArchive(target);
+    QString why;
+    qint64 copied = 0;
+    qint64 waiting = 0;
+    if (!local.Open(why)) {
+        err << "vornak-decode: cannot read " << localFile << ": " << why << '\n';
+        return 1;
+    }
+    const bool reached = team->Open(why);
+    const bool done = reached && CopyToTeam(local, *team, team->Name(), copied, waiting, why);
+    if (!reached)
+        local.CountWaiting(team->Name(), waiting, why);
+    err << "vornak-decode: copied " << copied << " records to " << team->Name() << "; " << waiting << " wait in " << localFile
+        << '\n';
+    if (done)
+        return 0;
+    err << "vornak-decode: the team archive " << team->Name() << (reached ? " failed: " : " cannot be reached: ") << why << '\n';
+    return 3;
 }
 
 // The output named among the inputs would replace that input when the run ends.
@@ -131,8 +191,16 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
             return 1;
         pipeline.AddSink(sharing->Sharer());
     }
-    int status = parsed.action == DecodeArguments::Action::Hex ? decodeHexFrames(parsed.items, pipeline, err)
-                                                               : decodeFiles(parsed, pipeline, *writer, locale, err);
+    const std::unique_ptr<DecoderArchive> archive =
+        DecoderArchive::Start(parsed, programPlaces(), ReceptionSource::KissFile, {}, err);
+    if (archive)
+        pipeline.AddSink(archive->Sink());
+    using Action = DecodeArguments::Action;
+    int status = parsed.action == Action::Hex           ? decodeHexFrames(parsed.items, pipeline, err)
+               : parsed.action == Action::FromArchive ? readArchive(parsed, pipeline, err)
+                                                      : decodeFiles(parsed, pipeline, *writer, locale, archive.get(), err);
+    if (archive && !archive->Finish())
+        status = std::max(status, 1);
     if (const QString problem = writer->End(); !problem.isEmpty() || (toFile && !file.commit())) {
         err << "vornak-decode: cannot write " << outputName << ": " << (problem.isEmpty() ? file.errorString() : problem) << '\n';
         return 1;
@@ -169,6 +237,10 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     RecordByRecord recordByRecord(*writer, lost);
     RecordPipeline pipeline;
     pipeline.AddSink(recordByRecord);
+    const std::unique_ptr<DecoderArchive> archive = DecoderArchive::Start(
+        parsed, programPlaces(), ReceptionSource::Live, QStringLiteral("%1:%2").arg(parsed.host).arg(parsed.port), err);
+    if (archive)
+        pipeline.AddSink(archive->Sink());
     // Sharing that cannot start is told, and following goes on without it.
     const std::unique_ptr<DecoderSharing> sharing = DecoderSharing::Start(parsed, programPlaces(), err);
     if (sharing && sharing->IsRunning())
@@ -184,6 +256,8 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     follower.Start();
     QCoreApplication::exec();
     lost.TellTotal();
+    if (archive && !archive->Finish())
+        status = std::max(status, 1);
     return lost.LostCount() > 0 ? std::max(status, 1) : status;
 }
 
@@ -205,6 +279,9 @@ int RunDecodeCommand(const QStringList& arguments, QIODevice& out, QTextStream& 
         return 0;
     case DecodeArguments::Action::Connect:
         return follow(parsed, out, err);
+    case DecodeArguments::Action::SyncArchive:
+        return syncArchive(parsed, err);
+    case DecodeArguments::Action::FromArchive:
     case DecodeArguments::Action::Hex:
     case DecodeArguments::Action::Files:
         break;

@@ -52,6 +52,7 @@ std::optional<QByteArray> ConfIniWith(const QByteArray& original, const EditedSe
         {QStringLiteral("RECONNECT"), yesNo(values.reconnect), QStringLiteral("YES")},
         {QStringLiteral("IMAGE_PATH"), values.imagePath, QString()},
         {QStringLiteral("SCREENSHOT"), yesNo(values.screenshotShown), std::nullopt},
+        {QStringLiteral("ARCHIVE"), values.archive, QStringLiteral("YES")},
         {QStringLiteral("SHARE"), yesNo(sharing.Share), QStringLiteral("NO")},
         {QStringLiteral("SIDS_URL"), sharing.Url, SharingSettings::DEFAULT_URL},
         {QStringLiteral("CALLSIGN"), sharing.Callsign, QString()},

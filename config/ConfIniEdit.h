@@ -15,6 +15,7 @@ struct EditedSettings {
     bool screenshotShown = true;
     SharingSettings sharing = {};
     bool reconnect = true;
+    QString archive = QStringLiteral("YES");
 };
 
 // `original` (a conf.ini, possibly empty) with the dialog's keys set to `values`. Comment

@@ -60,6 +60,8 @@ void applyLine(Reading& reading, QStringView line)
         settings.ScreenshotShown = yes;
     } else if (is(QLatin1StringView("RECONNECT"))) {
         settings.Reconnect = yes;
+    } else if (is(QLatin1StringView("ARCHIVE"))) {
+        settings.Archive = value.isEmpty() ? QStringLiteral("YES") : value;
     } else if (is(QLatin1StringView("SHARE"))) {
         settings.Sharing.Share = yes;
     } else if (is(QLatin1StringView("SIDS_URL"))) {

@@ -30,6 +30,8 @@ struct Settings {
     std::optional<quint16> TcpPort;  // set only for a whole number 1..65535
     bool ScreenshotShown = true;     // visibility of the snapshot button
     bool Reconnect = true;           // RECONNECT: the window's live client connects again after a drop
+    // ARCHIVE: YES (the default archive file), NO, a SQLite file's path or a PostgreSQL URI.
+    QString Archive = QStringLiteral("YES");
     QString ConnectionLabel;         // "[" TcpServer ":" TcpPortText "]" once either key was read; empty otherwise
     QStringList Problems;            // messages for the status line (an invalid TCP_PORT, naming the value)
     SharingSettings Sharing;

@@ -1,5 +1,7 @@
 #include "core/TelemetryRecord.h"
 
+#include <array>
+
 #include "core/FieldTexts.h"
 #include "core/time/TimeBase.h"
 
@@ -57,7 +59,17 @@ int FieldRaw(int field, const TelemetryRecord& record)
 
 double FieldValue(int field, const TelemetryRecord& record)
 {
-    return FieldNumber(BeaconFormat::FIELDS[static_cast<std::size_t>(field)].conversion, FieldRaw(field, record));
+    // Every field's number for each of the 256 bytes it can start from, worked out once: the
+    // archive asks for 67 of them per record.
+    static const auto numbers = [] {
+        std::array<std::array<double, 256>, FIELD_COUNT> table{};
+        for (std::size_t f = 0; f < table.size(); ++f) {
+            for (int raw = 0; raw < 256; ++raw)
+                table[f][static_cast<std::size_t>(raw)] = FieldNumber(BeaconFormat::FIELDS[f].conversion, raw);
+        }
+        return table;
+    }();
+    return numbers[static_cast<std::size_t>(field)][static_cast<std::size_t>(FieldRaw(field, record))];
 }
 
 std::optional<QDateTime> ObcTime(const TelemetryRecord& record)

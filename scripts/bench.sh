@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+# The team archive's benchmark starts a PostgreSQL server of its own, as the tests do.
+scripts/install-deps.sh --tests
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNAK_BUILD_TESTS=OFF -DVORNAK_BUILD_BENCH=ON >/dev/null
 cmake --build build/bench
 export QT_QPA_PLATFORM=offscreen

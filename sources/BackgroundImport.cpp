@@ -23,22 +23,26 @@ void BackgroundImport::Cancel()
         thread_.join();
 }
 
-void BackgroundImport::Start(const QStringList& files, ImportFormat format, const Reception& carried)
+void BackgroundImport::Start(const QStringList& files, ImportFormat format, const Reception& carried, RecordSink* alsoTo,
+                             std::function<void(const QString& path)> fileStarting)
 {
     Cancel();
     running_ = true;
-    thread_ = std::thread(&BackgroundImport::run, this, files, format, carried, job_.load());
+    thread_ = std::thread(&BackgroundImport::run, this, files, format, carried, alsoTo, std::move(fileStarting), job_.load());
 }
 
 // On the import's own thread: everything it tells goes through the event loop of this
 // object's thread, and only while the import is still the one that counts.
-void BackgroundImport::run(const QStringList& files, ImportFormat format, const Reception& carried, unsigned job)
+void BackgroundImport::run(const QStringList& files, ImportFormat format, const Reception& carried, RecordSink* alsoTo,
+                           const std::function<void(const QString& path)>& fileStarting, unsigned job)
 {
     const LocaleText locale = locale_;
     auto outcome = std::make_shared<ImportOutcome>();
     outcome->files = files;
     RecordPipeline pipeline(carried);
     pipeline.AddSink(outcome->records);
+    if (alsoTo)
+        pipeline.AddSink(*alsoTo);
     QElapsedTimer sinceTold;
     sinceTold.start();
     outcome->notes = ImportFiles(files, format, pipeline, locale, [&](qint64 done, qint64 total) {
@@ -52,7 +56,9 @@ void BackgroundImport::run(const QStringList& files, ImportFormat format, const 
             }, Qt::QueuedConnection);
         }
         return true;
-    }, [this, job](const QString& path) {
+    }, [&](const QString& path) {
+        if (fileStarting)
+            fileStarting(path);
         QMetaObject::invokeMethod(this, [this, job, path] {
             if (job_ == job)
                 emit FileStarted(path);

@@ -32,8 +32,10 @@ public:
     ~BackgroundImport() override;
 
     // Reads `files` in this order into a store of its own, the reception carried in from
-    // `carried`.
-    void Start(const QStringList& files, ImportFormat format, const Reception& carried);
+    // `carried`. Every record goes to `alsoTo` as well (on the import's thread), which hears
+    // through `fileStarting` of each file as its reading begins.
+    void Start(const QStringList& files, ImportFormat format, const Reception& carried, RecordSink* alsoTo = nullptr,
+               std::function<void(const QString& path)> fileStarting = {});
     void Cancel();
     bool IsRunning() const { return running_; }
 
@@ -45,7 +47,8 @@ signals:
     void Finished(const std::shared_ptr<const ImportOutcome>& outcome);
 
 private:
-    void run(const QStringList& files, ImportFormat format, const Reception& carried, unsigned job);
+    void run(const QStringList& files, ImportFormat format, const Reception& carried, RecordSink* alsoTo,
+             const std::function<void(const QString& path)>& fileStarting, unsigned job);
 
     LocaleText locale_;
     std::thread thread_;

@@ -14,24 +14,22 @@ LiveSession::LiveSession(TlmStore& store, const QString& captureFolder, LocaleTe
 
 LiveSession::~LiveSession() = default;
 
-// The order in which a record reaches them: the store, the share queue, the capture log.
+// The order in which a record reaches them: the store, the share queue, the capture log,
+// the archive.
 void LiveSession::connectSinks()
 {
-    for (RecordSink* sink : {static_cast<RecordSink*>(this), static_cast<RecordSink*>(&captureLog_)})
-        pipeline_.RemoveSink(*sink);
-    if (sharer_)
-        pipeline_.RemoveSink(*sharer_);
-    pipeline_.AddSink(*this);
-    if (sharer_)
-        pipeline_.AddSink(*sharer_);
-    pipeline_.AddSink(captureLog_);
+    pipeline_ = RecordPipeline(pipeline_.Carried());
+    for (RecordSink* sink : {static_cast<RecordSink*>(this), static_cast<RecordSink*>(sharer_),
+                             static_cast<RecordSink*>(&captureLog_), archive_}) {
+        if (sink)
+            pipeline_.AddSink(*sink);
+    }
 }
 
-void LiveSession::ShareWith(SidsSharer* sharer)
+void LiveSession::SendTo(SidsSharer* sharer, RecordSink* archive)
 {
-    if (sharer_)
-        pipeline_.RemoveSink(*sharer_);
     sharer_ = sharer;
+    archive_ = archive;
     connectSinks();
 }
 

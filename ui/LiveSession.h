@@ -19,7 +19,7 @@ class TlmStore;
 
 // The window's live client: the connection to the KISS server with its reconnection, and
 // the pipeline that takes every live beacon into the store, to the share queue while
-// sharing runs, and into the daily capture log. The window hears of every record and is
+// sharing runs, into the daily capture log and into the archive. The window hears of every record and is
 // asked to redraw at most every 100 ms, however fast frames come.
 class LiveSession : public QObject, public RecordSink {
     Q_OBJECT
@@ -40,8 +40,9 @@ public:
     // why there is nothing to connect to.
     QString Start();
     void Stop();
-    // Shares every live beacon with `sharer` from now on; none: no longer.
-    void ShareWith(SidsSharer* sharer);
+    // Shares every live beacon with `sharer` and archives it with `archive` from now on;
+    // none: no longer.
+    void SendTo(SidsSharer* sharer, RecordSink* archive);
 
     void Take(const TelemetryRecord& record) override;
 
@@ -61,6 +62,7 @@ private:
     RecordPipeline pipeline_;
     CaptureLog captureLog_;
     SidsSharer* sharer_ = nullptr;
+    RecordSink* archive_ = nullptr;
     KissTcpClient client_;
     LiveReception live_;
     // Goes before the client, which tells of its end as it goes.

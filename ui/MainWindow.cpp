@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "archive/ArchiveSink.h"
+#include "archive/ArchiveWriter.h"
 #include "sharing/SidsStation.h"
 #include "ui/Artwork.h"
 #include "ui/ConnectionStates.h"
@@ -74,10 +77,11 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& c
         move(screen->availableGeometry().center() - rect().center());
 }
 
-// Sharing ends before the live client that feeds it.
+// Sharing and archiving end before the live client and the imports that feed them.
 MainWindow::~MainWindow()
 {
-    live_->ShareWith(nullptr);
+    import_.Cancel();
+    live_->SendTo(nullptr, nullptr);
 }
 
 void MainWindow::connectControls()
@@ -145,16 +149,17 @@ void MainWindow::applySettings(const Settings& settings)
     controls_.snapshotButton->setVisible(settings.ScreenshotShown);
     exports_->SetImagePath(imagePath_, imagePath_ == places_.pictureFolder);
     QStringList status = settings.Problems;
+    applyArchive(settings);
     if (const QString sharing = applySharing(settings.Sharing); !sharing.isEmpty())
         status << sharing;
+    showOutputsState();
     controls_.statusLine->setText(status.join(u' '));
 }
 
 QString MainWindow::applySharing(const SharingSettings& sharing)
 {
-    live_->ShareWith(nullptr);
+    live_->SendTo(nullptr, liveArchive_.get());
     sharing_.reset();
-    controls_.shareStateLabel->hide();
     if (!sharing.Share)
         return {};
     QString why;
@@ -162,17 +167,55 @@ QString MainWindow::applySharing(const SharingSettings& sharing)
     if (!sharing_)
         return QStringLiteral("Sharing does not start: ") + why;
     SidsSharer* sharer = sharing_->sharer.get();
-    live_->ShareWith(sharer);
-    connect(sharer, &SidsSharer::StateChanged, controls_.shareStateLabel, &QLabel::setText);
+    live_->SendTo(sharer, liveArchive_.get());
+    connect(sharer, &SidsSharer::StateChanged, this, &MainWindow::showOutputsState);
     connect(sharer, &SidsSharer::Problem, controls_.statusLine, &QLineEdit::setText);
-    controls_.shareStateLabel->setText(sharer->StateText());
-    controls_.shareStateLabel->show();
     return PlainHttpWarning(QUrl(sharing.Url));
+}
+
+// A new archive setting: what waits is written to the old archive before the new one takes
+// over; an import running meanwhile is cancelled, as it writes to the old one.
+void MainWindow::applyArchive(const Settings& settings)
+{
+    const ArchiveTarget target = ArchiveTargetOfSetting(settings.Archive, QDir(places_.captureFolder).filePath(DEFAULT_ARCHIVE_FILE));
+    const QString station = settings.Sharing.Callsign;
+    if (archive_ && archive_->Target().kind == target.kind && archive_->Target().location == target.location) {
+        liveArchive_->SetStation(station);
+        importArchive_->SetStation(station);
+        return;
+    }
+    import_.Cancel();
+    live_->SendTo(sharing_ ? sharing_->sharer.get() : nullptr, nullptr);
+    liveArchive_.reset();
+    importArchive_.reset();
+    archive_.reset();
+    if (target.kind == ArchiveTarget::Kind::None)
+        return;
+    archive_ = std::make_unique<ArchiveWriter>(target, QDir(places_.captureFolder).filePath(DEFAULT_ARCHIVE_FILE));
+    liveArchive_ = std::make_unique<ArchiveSink>(*archive_, ReceptionSource::Live, QString(), station, false);
+    importArchive_ = std::make_unique<ArchiveSink>(*archive_, ReceptionSource::KissFile, QString(), station, true);
+    live_->SendTo(sharing_ ? sharing_->sharer.get() : nullptr, liveArchive_.get());
+    connect(archive_.get(), &ArchiveWriter::StateChanged, this, &MainWindow::showOutputsState);
+    connect(archive_.get(), &ArchiveWriter::Problem, controls_.statusLine, &QLineEdit::setText);
+}
+
+// Beside the connection light: how sharing goes while it runs, and archiving once it has
+// something to tell.
+void MainWindow::showOutputsState()
+{
+    QStringList states;
+    if (sharing_)
+        states << sharing_->sharer->StateText();
+    if (archive_ && (archive_->Archived() > 0 || archive_->WaitingForTeam() > 0 || !archive_->LastProblem().isEmpty()))
+        states << archive_->StateText();
+    controls_.shareStateLabel->setText(states.join(QStringLiteral(" \u00b7 ")));
+    controls_.shareStateLabel->setVisible(!states.isEmpty());
 }
 
 void MainWindow::ShowSettings()
 {
-    auto* dialog = new SettingsDialog(LoadSettings(places_), places_.settingsFile, this);
+    auto* dialog = new SettingsDialog(LoadSettings(places_), places_.settingsFile, this,
+                                      QDir(places_.captureFolder).filePath(DEFAULT_ARCHIVE_FILE));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &SettingsDialog::Saved, this, [this] { applySettings(LoadSettings(places_)); });
     dialog->open();
@@ -196,6 +239,11 @@ void MainWindow::switchLiveClient(bool ticked)
     clearShownRecord();
     store_.ClearRecords();
     storeFullTold_ = false;
+    if (liveArchive_) {
+        const KissTcpClient& client = live_->Client();
+        liveArchive_->SetOrigin(ReceptionSource::Live,
+                                QStringLiteral("%1:%2").arg(client.RemoteHost()).arg(client.RemotePort().value_or(0)));
+    }
     controls_.statusLine->setText(live_->Start());
 }
 
@@ -252,7 +300,12 @@ void MainWindow::startImport(ImportFormat format, const std::optional<QStringLis
     store_.ClearRecords();
     if (chosen)
         chosenFiles_ = InImportOrder(*chosen);
-    import_.Start(chosenFiles_, format, live_->Pipeline().Carried());
+    ArchiveSink* archive = importArchive_.get();
+    import_.Start(chosenFiles_, format, live_->Pipeline().Carried(), archive, [archive, format](const QString& path) {
+        if (archive)
+            archive->SetOrigin(IsSatnogsExport(format, path) ? ReceptionSource::SatnogsExport : ReceptionSource::KissFile,
+                               QFileInfo(path).absoluteFilePath());
+    });
     showImportRunning(true);
 }
 

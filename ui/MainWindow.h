@@ -17,6 +17,8 @@
 #include "sources/BackgroundImport.h"
 #include "ui/WindowControls.h"
 
+class ArchiveSink;
+class ArchiveWriter;
 class ExportCommands;
 class FieldSelection;
 class InfoDialog;
@@ -25,7 +27,7 @@ class RecordView;
 
 // The decoder's one window. It puts its parts together: the controls, the store of the
 // newest records with the record view and the chart, the live client, the file imports,
-// which run off the window's thread, the exports and sharing.
+// which run off the window's thread, the exports, sharing and the archive.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -74,6 +76,8 @@ private:
     // Live beacons go to the SiDS server while sharing is on and its settings hold. What
     // the status line should say of it: why it does not start, or that it sends in clear.
     QString applySharing(const SharingSettings& sharing);
+    void applyArchive(const Settings& settings);
+    void showOutputsState();
     void showInfo();
     // The live client's box: ticked, the store is emptied and the server connected.
     void switchLiveClient(bool ticked);
@@ -105,5 +109,8 @@ private:
     bool storeFullTold_ = false;
     std::unique_ptr<ClockTimer> showStateSoon_;
     QPointer<InfoDialog> info_;
+    std::unique_ptr<ArchiveWriter> archive_;
+    std::unique_ptr<ArchiveSink> liveArchive_;
+    std::unique_ptr<ArchiveSink> importArchive_;
     std::optional<RunningSharing> sharing_;
 };

@@ -6,17 +6,22 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <thread>
 
+#include "archive/ArchiveProbe.h"
+#include "archive/ArchiveTarget.h"
 #include "config/ConfIniEdit.h"
 #include "config/Settings.h"
 #include "export/SavedFile.h"
@@ -55,7 +60,7 @@ bool holdsControlCharacter(const QString& text)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QWidget* parent)
+SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QWidget* parent, QString defaultArchiveFile)
     : QDialog(parent), settingsFile_(std::move(settingsFile)),
       server_(edit(this, "tcpServerEdit", current.TcpServer)),
       port_(edit(this, "tcpPortEdit", current.TcpPortText)),
@@ -69,6 +74,10 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
       longitude_(edit(this, "longitudeEdit", current.Sharing.Longitude)),
       noradId_(edit(this, "noradIdEdit", current.Sharing.NoradId)),
       plainHttpWarning_(warningLabel(this, "plainHttpWarning")),
+      archive_(edit(this, "archiveEdit", current.Archive)),
+      testArchive_(new QPushButton(QStringLiteral("Test connection"), this)),
+      archiveAnswer_(NewPlainLabel(this)),
+      defaultArchiveFile_(std::move(defaultArchiveFile)),
       problem_(warningLabel(this, "problemLabel")),
       chooseFolder_([](QWidget* owner, const QString& start) { return QFileDialog::getExistingDirectory(owner, QString(), start); })
 {
@@ -94,6 +103,18 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
     form->addRow(QString(), reconnect_);
     addTextRow(form, QStringLiteral("Picture folder"), imagePath_, pictures);
     form->addRow(QString(), screenshot_);
+    archive_->setPlaceholderText(QStringLiteral("YES, NO, a SQLite file or postgresql://user@host/database"));
+    archive_->setToolTip(QStringLiteral("YES keeps every beacon in %1; the password of a PostgreSQL archive comes from "
+                                        "~/.pgpass or PGPASSWORD, never from here").arg(defaultArchiveFile_));
+    testArchive_->setObjectName(QStringLiteral("testArchiveButton"));
+    archiveAnswer_->setObjectName(QStringLiteral("archiveAnswerLabel"));
+    archiveAnswer_->setWordWrap(true);
+    connect(testArchive_, &QPushButton::clicked, this, &SettingsDialog::testArchive);
+    auto* archiveRow = new QHBoxLayout;
+    archiveRow->addWidget(archive_);
+    archiveRow->addWidget(testArchive_);
+    addTextRow(form, QStringLiteral("Archive"), archive_, archiveRow);
+    form->addRow(QString(), archiveAnswer_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::save);
@@ -166,6 +187,23 @@ SharingSettings SettingsDialog::editedSharing() const
             latitude_->text().trimmed(), longitude_->text().trimmed(), noradId_->text().trimmed()};
 }
 
+// The answer comes back through the event loop; a dialog closed meanwhile hears nothing.
+void SettingsDialog::testArchive()
+{
+    const ArchiveTarget target = ArchiveTargetOfSetting(archive_->text().trimmed(), defaultArchiveFile_);
+    testArchive_->setEnabled(false);
+    archiveAnswer_->setText(QStringLiteral("Testing..."));
+    std::thread([target, defaultFile = defaultArchiveFile_, dialog = QPointer<SettingsDialog>(this)] {
+        const QString answer = ProbeArchive(target, defaultFile);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [dialog, answer] {
+            if (!dialog)
+                return;
+            dialog->archiveAnswer_->setText(answer);
+            dialog->testArchive_->setEnabled(true);
+        }, Qt::QueuedConnection);
+    }).detach();
+}
+
 void SettingsDialog::chooseFolder()
 {
     const QString folder = chooseFolder_(this, imagePath_->text());
@@ -200,8 +238,9 @@ void SettingsDialog::save()
         }
         original = file.readAll();
     }
+    const QString archive = archive_->text().trimmed();
     const EditedSettings values{server_->text().trimmed(), port, imagePath_->text().trimmed(), screenshot_->isChecked(),
-                                sharing, reconnect_->isChecked()};
+                                sharing, reconnect_->isChecked(), archive.isEmpty() ? QStringLiteral("YES") : archive};
     QString refusedKey;
     const std::optional<QByteArray> edited = ConfIniWith(original, values, refusedKey);
     if (!edited) {

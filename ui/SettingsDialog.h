@@ -10,13 +10,15 @@
 #include "config/Settings.h"
 
 class QCheckBox;
+class QPushButton;
 class QFormLayout;
 class QLabel;
 class QLayout;
 class QLineEdit;
 
 // "Settings...": the TCP server and port, reconnecting, the picture folder, the snapshot
-// button and, in a group of their own, the settings of sharing with a SiDS server. OK
+// button, the archive (with "Test connection") and, in a group of their own, the settings of
+// sharing with a SiDS server. OK
 // writes the conf.ini in use whole or not at all, changing only the lines of these keys;
 // a text holding a control character, a port outside 1..65535, sharing without the
 // station settings it needs, or a file that cannot be written is named in the dialog,
@@ -27,7 +29,8 @@ public:
     // The folder chooser: the chosen folder, or empty when cancelled.
     using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
 
-    SettingsDialog(const Settings& current, QString settingsFile, QWidget* parent = nullptr);
+    // `defaultArchiveFile`: the archive that ARCHIVE=YES names.
+    SettingsDialog(const Settings& current, QString settingsFile, QWidget* parent = nullptr, QString defaultArchiveFile = {});
 
     void SetFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
 
@@ -37,6 +40,8 @@ signals:
 
 private:
     QWidget* sharingGroup();
+    // "Test connection": the archive setting tried off the window's thread, its answer shown.
+    void testArchive();
     // A row of `form` for the text box `edit`, or for `row` holding it.
     void addTextRow(QFormLayout* form, const QString& name, QLineEdit* edit, QLayout* row = nullptr);
     // The name of the first text box that holds a control character; empty when none does.
@@ -59,6 +64,10 @@ private:
     QLineEdit* longitude_;
     QLineEdit* noradId_;
     QLabel* plainHttpWarning_;
+    QLineEdit* archive_;
+    QPushButton* testArchive_;
+    QLabel* archiveAnswer_;
+    QString defaultArchiveFile_;
     QLabel* problem_;
     std::vector<std::pair<QString, QLineEdit*>> textFields_;
     FolderChooser chooseFolder_;

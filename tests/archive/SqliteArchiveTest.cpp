@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <QFile>
@@ -8,6 +10,7 @@
 #include "archive/ArchiveColumns.h"
 #include "archive/ArchiveTime.h"
 #include "archive/SqliteArchive.h"
+#include "support/ArchiveQuery.h"
 #include "support/Beacons.h"
 #include "support/RunBeacons.h"
 #include "support/SmallDisk.h"
@@ -32,19 +35,6 @@ QStringList readTimes(Archive& archive, const TimeRange& range = {})
         times << QStringLiteral("%1@%2").arg(record.frame[32]).arg(record.reception.text);
     }, why)) << why.toStdString();
     return times;
-}
-
-// A count over the archive file, read as its users would with SQL.
-qint64 count(const QString& path, const char* sql)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    const qint64 value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return value;
 }
 
 class SqliteArchiveTest : public ::testing::Test {
@@ -106,10 +96,10 @@ TEST_F(SqliteArchiveTest, AFrameIsKeptOnceWithEveryReceptionAndItsFieldsAsNumber
     EXPECT_EQ(again.newFrames, 1) << "the same reception again adds nothing";
     EXPECT_EQ(again.newReceptions, 1);
 
-    EXPECT_EQ(count(path(), "SELECT count(*) FROM telemetry"), 2);
-    EXPECT_EQ(count(path(), "SELECT count(*) FROM reception"), 4);
-    EXPECT_EQ(count(path(), "SELECT count(*) FROM telemetry WHERE battery_volt = 3.05 AND rx_time = '2022-01-26 19:00:00.000'"), 1);
-    EXPECT_EQ(count(path(), "SELECT schema_version FROM vornak_archive"), 1);
+    EXPECT_EQ(queryNumber(path(), "SELECT count(*) FROM telemetry"), 2);
+    EXPECT_EQ(queryNumber(path(), "SELECT count(*) FROM reception"), 4);
+    EXPECT_EQ(queryNumber(path(), "SELECT count(*) FROM telemetry WHERE battery_volt = 3.05 AND rx_time = '2022-01-26 19:00:00.000'"), 1);
+    EXPECT_EQ(queryNumber(path(), "SELECT schema_version FROM vornak_archive"), 1);
 }
 
 // A frame's first reception is its earliest known one, whenever it was archived.
@@ -136,6 +126,42 @@ TEST_F(SqliteArchiveTest, RangesReadInclusiveFromExclusiveToAndUnknownTimesOnlyW
     ASSERT_TRUE(archive->ReadField(1, {T0, T0 + 2001}, volts, why)) << why.toStdString();
     EXPECT_EQ(volts.utcMs, (std::vector<qint64>{T0 + 1000, T0 + 1000, T0 + 2000}));
     EXPECT_EQ(volts.values, (std::vector<double>{(4 + 60) / 20.0, (6 + 60) / 20.0, (5 + 60) / 20.0}));
+}
+
+// Many rows archived out of the order of their times, two to an instant: a field comes in
+// the order of time, equal instants in the order archived, read whole or in part.
+TEST_F(SqliteArchiveTest, AFieldOfManyRowsComesInTheOrderOfTime)
+{
+    constexpr int ROWS = 30000;
+    const auto archive = open();
+    std::vector<std::pair<qint64, int>> expected;
+    std::vector<ArchiveEntry> batch;
+    for (int n = 0; n < ROWS; ++n) {
+        const qint64 rxMs = T0 + (ROWS - n / 2) * 1000LL;
+        batch.push_back(entry(n, rxMs));
+        expected.emplace_back(rxMs, n);
+    }
+    write(*archive, batch);
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto expectedIn = [&](qint64 sinceMs, qint64 untilMs) {
+        FieldSeries series;
+        for (const auto& [rxMs, n] : expected) {
+            if (rxMs >= sinceMs && rxMs < untilMs) {
+                series.utcMs.push_back(rxMs);
+                series.values.push_back(((n & 0xFF) + 60) / 20.0);
+            }
+        }
+        return series;
+    };
+
+    for (const auto& [sinceMs, untilMs] : {std::pair{T0, T0 + (ROWS + 1) * 1000LL}, std::pair{T0 + 5000, T0 + 10000}}) {
+        FieldSeries volts;
+        QString why;
+        ASSERT_TRUE(archive->ReadField(1, {sinceMs, untilMs}, volts, why)) << why.toStdString();
+        const FieldSeries wanted = expectedIn(sinceMs, untilMs);
+        EXPECT_EQ(volts.utcMs, wanted.utcMs);
+        EXPECT_EQ(volts.values, wanted.values);
+    }
 }
 
 TEST_F(SqliteArchiveTest, TheNewestReceptionOfASource)
@@ -240,6 +266,33 @@ TEST_F(SqliteArchiveTest, AFullDiskFailsTheBatchWholeAndTheArchiveGoesOnAfterwar
     disk.Free();
     EXPECT_EQ(write(archive, big).newFrames, 2998);
     EXPECT_EQ(readTimes(archive).size(), 2999);
+}
+
+// An archive that cannot be written says why, and its file stays as it was.
+TEST_F(SqliteArchiveTest, AReadOnlyArchiveSaysSoAndIsLeftAsItIs)
+{
+    SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Problem().toStdString();
+    const QString file = disk.FilePath(QStringLiteral("vornak-archive.sqlite"));
+    {
+        SqliteArchive made(file);
+        QString why;
+        ASSERT_TRUE(made.Open(why)) << why.toStdString();
+        write(made, {entry(1, T0), entry(2, T0 + 1000)});
+    }
+    const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    ASSERT_TRUE(disk.MakeReadOnly());
+
+    SqliteArchive archive(file);
+    QString why;
+    ArchiveWrite added;
+    const bool written = archive.Open(why) && archive.Write(std::vector{entry(3, T0 + 2000)}, added, why);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(why, QStringLiteral("it is read-only: the file or its disk cannot be written"));
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
 }
 
 } // namespace

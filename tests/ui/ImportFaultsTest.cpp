@@ -65,7 +65,7 @@ TEST_F(ImportFaults, ANameWithBlanksAndUmlautsNamesEveryOutputBesideIt)
     exports.SaveSnapshot();
     EXPECT_EQ(f.status(), base + QStringLiteral(".png converted and saved"));
 
-    EXPECT_EQ(QDir(f.folder.path()).entryList(QDir::Files, QDir::Name),
+    EXPECT_EQ(QDir(f.folder.path()).entryList({QStringLiteral("Pass*")}, QDir::Files, QDir::Name),
               (QStringList{"Pass über Köln 1.csv", "Pass über Köln 1.kss", "Pass über Köln 1.png",
                            "Pass über Köln 1.tlm"}));
     // On disk the names are UTF-8, as every other program here reads them.

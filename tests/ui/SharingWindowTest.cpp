@@ -26,7 +26,7 @@ protected:
 
     void start(const QByteArray& sharing)
     {
-        f = std::make_unique<WindowFixture>(kiss.ConfIni() + sharing);
+        f = std::make_unique<WindowFixture>(kiss.ConfIni() + "ARCHIVE=NO\n" + sharing);
     }
 
     void receive(int n)

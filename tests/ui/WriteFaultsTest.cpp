@@ -17,7 +17,8 @@
 
 namespace {
 
-// A pass of two beacons imported into the window; the outputs go beside it.
+// A pass of two beacons imported into the window, which archives nothing; the outputs go
+// beside it.
 class WriteFaults : public ::testing::Test {
 protected:
     void SetUp() override
@@ -29,9 +30,15 @@ protected:
     }
 
     QString status() const { return f.child<QLineEdit>("statusLine")->text(); }
-    QStringList folderEntries() const { return QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name); }
+    // What is in the folder besides the settings.
+    QStringList folderEntries() const
+    {
+        QStringList entries = QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        entries.removeAll(QStringLiteral("conf.ini"));
+        return entries;
+    }
 
-    WindowFixture f;
+    WindowFixture f{"ARCHIVE=NO\n"};
     QString input;
 };
 

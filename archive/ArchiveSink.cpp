@@ -1,0 +1,29 @@
+#include "archive/ArchiveSink.h"
+
+#include "archive/ArchiveWriter.h"
+
+ArchiveSink::ArchiveSink(ArchiveWriter& writer, ReceptionSource source, QString origin, QString station, bool mayWait)
+    : writer_(writer), source_(source), origin_(std::move(origin)), station_(std::move(station)), mayWait_(mayWait)
+{
+}
+
+void ArchiveSink::SetOrigin(ReceptionSource source, const QString& origin)
+{
+    source_ = source;
+    origin_ = origin;
+}
+
+void ArchiveSink::Take(const TelemetryRecord& record)
+{
+    ArchiveEntry entry{record.frame, record.reception, station_, source_, origin_};
+    // The instant is read from the time text here rather than on the archive's thread, which
+    // has enough to do.
+    if (!entry.reception.utcMs) {
+        if (const std::optional<QDateTime> utc = record.reception.Utc())
+            entry.reception.utcMs = utc->toMSecsSinceEpoch();
+    }
+    if (mayWait_)
+        writer_.AddWaiting(std::move(entry));
+    else
+        writer_.Add(std::move(entry));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include "archive/Archive.h"
+#include "core/RecordSink.h"
+
+class ArchiveWriter;
+
+// The archive as a sink: every record it takes is archived as a reception from the source
+// and origin it is told, by the station it is told. A sink that may wait (a file import, a
+// decoding run) holds its source back while the archive is far behind; the live client's
+// never waits.
+class ArchiveSink final : public RecordSink {
+public:
+    ArchiveSink(ArchiveWriter& writer, ReceptionSource source, QString origin, QString station, bool mayWait);
+
+    void SetOrigin(ReceptionSource source, const QString& origin);
+    void SetStation(const QString& station) { station_ = station; }
+    void Take(const TelemetryRecord& record) override;
+
+private:
+    ArchiveWriter& writer_;
+    ReceptionSource source_;
+    QString origin_;
+    QString station_;
+    bool mayWait_;
+};

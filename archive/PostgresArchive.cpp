@@ -1,0 +1,435 @@
+#include "archive/PostgresArchive.h"
+
+#include <libpq-fe.h>
+
+#include <QHash>
+#include <QSet>
+
+#include "archive/ArchiveColumns.h"
+#include "archive/ArchiveSchema.h"
+#include "archive/PostgresBinary.h"
+#include "archive/PostgresUri.h"
+
+// A batch's rows for the server, as binary COPY rows: each frame once, with its earliest
+// known reception in the batch (the first one where none is known), for vornak_frames; and
+// every reception, for vornak_receptions. The frames' bytes in the order of their rows.
+struct PostgresBatchRows {
+    QByteArray frames;
+    QByteArray receptions;
+    std::vector<QByteArray> frameBytes;
+};
+
+namespace {
+
+// libpq's connect_timeout when the URI sets none: a server that does not answer within
+// 10 s is reported.
+const char* const CONNECT_TIMEOUT_S = "10";
+// The advisory lock under which the schema is made and checked: "VORNAK" in ASCII.
+const QByteArray SCHEMA_LOCK = "SELECT pg_advisory_xact_lock(94927761785163)";
+// Writers that meet on the same rows may deadlock; the server then fails one of them,
+// which tries again.
+constexpr int WRITE_ATTEMPTS = 5;
+const QByteArray DEADLOCK = "40P01";
+const QByteArray SERIALIZATION_FAILURE = "40001";
+const QByteArray FETCH_ROWS = "FETCH 10000 FROM vornak_rows";
+constexpr qsizetype COPY_CHUNK = 1 << 20;
+
+QByteArray frameBytes(const BeaconFrame& frame)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(frame.data()), BeaconFormat::FRAME_LENGTH);
+}
+
+std::optional<qint64> instantOf(const Reception& reception)
+{
+    const std::optional<QDateTime> utc = reception.Utc();
+    return utc ? std::optional(utc->toMSecsSinceEpoch()) : std::nullopt;
+}
+
+PostgresBatchRows batchRows(std::span<const ArchiveEntry> batch)
+{
+    struct First {
+        std::size_t entry;
+        std::optional<qint64> rxMs;
+    };
+    std::vector<First> firsts;
+    QHash<QByteArray, std::size_t> firstOfFrame;
+    CopyRows receptions;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const ArchiveEntry& entry = batch[i];
+        const QByteArray frame = frameBytes(entry.frame);
+        const std::optional<qint64> rxMs = instantOf(entry.reception);
+        const auto known = firstOfFrame.constFind(frame);
+        if (known == firstOfFrame.cend()) {
+            firstOfFrame.insert(frame, firsts.size());
+            firsts.push_back({i, rxMs});
+        } else if (First& first = firsts[*known]; rxMs && (!first.rxMs || *rxMs < *first.rxMs)) {
+            first = {i, rxMs};
+        }
+        receptions.BeginRow(7);
+        receptions.Integer(static_cast<qint64>(i));
+        receptions.Bytes(frame);
+        receptions.Text(entry.station);
+        receptions.Instant(rxMs);
+        receptions.Text(entry.reception.text);
+        receptions.Text(SourceName(entry.source));
+        receptions.Text(entry.origin);
+    }
+    CopyRows frames;
+    std::vector<QByteArray> bytes;
+    TelemetryRecord record;
+    for (std::size_t k = 0; k < firsts.size(); ++k) {
+        const ArchiveEntry& entry = batch[firsts[k].entry];
+        record.frame = entry.frame;
+        const std::optional<QDateTime> obc = ObcTime(record);
+        frames.BeginRow(5 + FIELD_COUNT);
+        frames.Integer(static_cast<qint64>(k));
+        frames.Instant(firsts[k].rxMs);
+        frames.Text(entry.reception.text);
+        frames.Instant(obc ? std::optional(obc->toMSecsSinceEpoch()) : std::nullopt);
+        bytes.push_back(frameBytes(entry.frame));
+        frames.Bytes(bytes.back());
+        for (int field = 0; field < FIELD_COUNT; ++field)
+            frames.Number(FieldValue(field, record));
+    }
+    return {frames.Finish(), receptions.Finish(), std::move(bytes)};
+}
+
+// The connection's own tables for a batch's rows, in the column order of batchRows().
+QByteArray frameTable()
+{
+    QString fields;
+    for (const QString& column : ArchiveFieldColumns())
+        fields += QStringLiteral(", %1 DOUBLE PRECISION").arg(column);
+    return QStringLiteral("CREATE TEMPORARY TABLE vornak_frames (seq BIGINT, rx_time TIMESTAMPTZ, rx_text TEXT, "
+                          "obc_time TIMESTAMPTZ, frame BYTEA%1) ON COMMIT DELETE ROWS")
+        .arg(fields)
+        .toUtf8();
+}
+
+const QByteArray RECEPTION_TABLE =
+    "CREATE TEMPORARY TABLE vornak_receptions (seq BIGINT, frame BYTEA, station TEXT, rx_time TIMESTAMPTZ, "
+    "rx_text TEXT, source TEXT, origin TEXT) ON COMMIT DELETE ROWS";
+
+// The batch's frames not yet archived, numbered in the order of the batch (the order
+// archived; a frame archived already leaves a gap) but inserted in the order of their
+// bytes: writers that share frames then wait for each other in one order, never in a
+// circle. Gives the frames it added.
+QByteArray insertFrames(const QByteArray& sequenceLiteral)
+{
+    const QString columns = TelemetryColumnList();
+    return QStringLiteral("INSERT INTO telemetry (id, %1) OVERRIDING SYSTEM VALUE SELECT id, %1 FROM ("
+                          "SELECT nextval(%2) AS id, %1 FROM (SELECT %1 FROM vornak_frames ORDER BY seq) AS in_batch_order"
+                          ") AS numbered ORDER BY frame ON CONFLICT (frame) DO NOTHING RETURNING frame")
+        .arg(columns, QString::fromUtf8(sequenceLiteral))
+        .toUtf8();
+}
+
+// The first reception of frames archived before ($1: their rows) moves to an earlier
+// known instant; an unknown one never replaces a known one.
+const QByteArray EARLIER_FIRST_RECEPTIONS =
+    "UPDATE telemetry AS t SET rx_time = f.rx_time, rx_text = f.rx_text FROM vornak_frames AS f "
+    "WHERE f.seq = ANY($1::bigint[]) AND t.frame = f.frame AND f.rx_time IS NOT NULL "
+    "AND (t.rx_time IS NULL OR f.rx_time < t.rx_time)";
+
+const QByteArray INSERT_RECEPTIONS =
+    "INSERT INTO reception (telemetry_id, station, rx_time, rx_text, source, origin) "
+    "SELECT t.id, r.station, r.rx_time, r.rx_text, r.source, r.origin "
+    "FROM vornak_receptions AS r JOIN telemetry AS t ON t.frame = r.frame "
+    "ORDER BY t.id, r.station, r.rx_text, r.source, r.origin, r.seq "
+    "ON CONFLICT (telemetry_id, station, rx_text, source, origin) DO NOTHING";
+
+// A batch's few thousand frames are looked up in telemetry through its index, one by one. A
+// server left to choose hashes all of telemetry for every batch instead, a read that grows
+// with the archive; the session's statements join nothing else.
+const QByteArray NO_HASH_JOINS = "SET enable_hashjoin = off";
+const QByteArray NO_MERGE_JOINS = "SET enable_mergejoin = off";
+
+// " WHERE rx_time >= $1 AND rx_time < $2", as much of it as the conditions and the range have.
+QString whereInRange(QStringList conditions, const TimeRange& range, PostgresParameters& parameters)
+{
+    if (range.sinceMs)
+        conditions << QStringLiteral("rx_time >= $%1").arg(parameters.AddInstant(*range.sinceMs));
+    if (range.untilMs)
+        conditions << QStringLiteral("rx_time < $%1").arg(parameters.AddInstant(*range.untilMs));
+    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+qint64 changedRows(pg_result* result)
+{
+    return QByteArray(PQcmdTuples(result)).toLongLong();
+}
+
+} // namespace
+
+void PostgresArchive::ClearResult::operator()(pg_result* result) const
+{
+    PQclear(result);
+}
+
+PostgresArchive::PostgresArchive(QString uri) : uri_(std::move(uri)), name_(PostgresUriWithoutPassword(uri_)) {}
+
+PostgresArchive::~PostgresArchive()
+{
+    PQfinish(conn_);
+}
+
+bool PostgresArchive::fail(const QString& what, QString& why)
+{
+    why = QStringLiteral("%1 (%2)").arg(what, QString::fromUtf8(PQerrorMessage(conn_)).simplified());
+    return false;
+}
+
+PostgresArchive::Result PostgresArchive::query(const QByteArray& sql, const PostgresParameters& parameters,
+                                               const QString& what, QString& why)
+{
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (const QByteArray& value : parameters.values) {
+        values.push_back(value.constData());
+        lengths.push_back(static_cast<int>(value.size()));
+    }
+    Result result(PQexecParams(conn_, sql.constData(), parameters.Count(), parameters.types.data(), values.data(),
+                               lengths.data(), parameters.formats.data(), 1));
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return result;
+    failedState_ = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+    fail(what, why);
+    return nullptr;
+}
+
+bool PostgresArchive::command(const QByteArray& sql, const QString& what, QString& why)
+{
+    return query(sql, {}, what, why) != nullptr;
+}
+
+void PostgresArchive::rollback()
+{
+    PQclear(PQexec(conn_, "ROLLBACK"));
+}
+
+bool PostgresArchive::Open(QString& why)
+{
+    return connect(why);
+}
+
+bool PostgresArchive::connect(QString& why)
+{
+    PQfinish(conn_);
+    const QByteArray uri = uri_.toUtf8();
+    // Later keywords win: the URI's connect_timeout over ours, and our encoding over the
+    // URI's, as the rows are sent in UTF-8.
+    const char* const keywords[] = {"connect_timeout", "fallback_application_name", "dbname", "client_encoding", nullptr};
+    const char* const values[] = {CONNECT_TIMEOUT_S, "vornak", uri.constData(), "UTF8", nullptr};
+    conn_ = PQconnectdbParams(keywords, values, 1);
+    if (PQstatus(conn_) != CONNECTION_OK)
+        return fail(QStringLiteral("cannot connect"), why);
+    return makeOrCheckSchema(why) && prepareSession(why);
+}
+
+// Under an advisory lock held to the end of the transaction, so that stations starting
+// together on an empty database make the schema once. A database that holds anything else
+// than an archive this program can use is left as it is.
+bool PostgresArchive::makeOrCheckSchema(QString& why)
+{
+    const QString what = QStringLiteral("cannot read its tables");
+    if (!command("BEGIN", what, why))
+        return false;
+    Result tables;
+    if (!command(SCHEMA_LOCK, what, why)
+        || !(tables = query("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()", {}, what, why))) {
+        rollback();
+        return false;
+    }
+    bool archive = false;
+    for (int row = 0; row < PQntuples(tables.get()); ++row)
+        archive = archive || BytesAt(tables.get(), row, 0) == "vornak_archive";
+    if (PQntuples(tables.get()) == 0) {
+        for (const QString& statement : ArchiveSchemaStatements(SqlDialect::Postgres)) {
+            if (!command(statement.toUtf8(), QStringLiteral("cannot make its tables"), why)) {
+                rollback();
+                return false;
+            }
+        }
+    } else if (!archive) {
+        rollback();
+        why = QStringLiteral("it holds another program's tables; it is not used and left as it is");
+        return false;
+    } else {
+        const Result version = query("SELECT max(schema_version)::bigint FROM vornak_archive", {}, what, why);
+        if (!version) {
+            rollback();
+            return false;
+        }
+        const qint64 found = IntegerAt(version.get(), 0, 0).value_or(0);
+        if (found > ARCHIVE_SCHEMA_VERSION) {
+            rollback();
+            why = QStringLiteral("it was made by a newer version of this program (archive schema %1; this one knows up to %2); "
+                                 "it is not used and left as it is").arg(found).arg(ARCHIVE_SCHEMA_VERSION);
+            return false;
+        }
+    }
+    return command("COMMIT", what, why);
+}
+
+bool PostgresArchive::prepareSession(QString& why)
+{
+    const QString what = QStringLiteral("cannot prepare the connection");
+    if (!command(frameTable(), what, why) || !command(RECEPTION_TABLE, what, why)
+        || !command(NO_HASH_JOINS, what, why) || !command(NO_MERGE_JOINS, what, why))
+        return false;
+    const Result sequence = query("SELECT pg_get_serial_sequence('telemetry', 'id')", {}, what, why);
+    if (!sequence)
+        return false;
+    const QByteArrayView name = BytesAt(sequence.get(), 0, 0);
+    char* literal = PQescapeLiteral(conn_, name.data(), static_cast<size_t>(name.size()));
+    if (!literal)
+        return fail(what, why);
+    insertFrames_ = insertFrames(literal);
+    PQfreemem(literal);
+    return true;
+}
+
+// A connection lost while idle (the server restarted, or ended this session) is made
+// again: nothing of the transaction had been sent.
+bool PostgresArchive::begin(QString& why)
+{
+    const QString what = QStringLiteral("cannot start a transaction");
+    if (PQstatus(conn_) == CONNECTION_OK && command("BEGIN", what, why))
+        return true;
+    return PQstatus(conn_) != CONNECTION_OK && connect(why) && command("BEGIN", what, why);
+}
+
+bool PostgresArchive::copy(const QByteArray& sql, const QByteArray& rows, const QString& what, QString& why)
+{
+    const Result start(PQexec(conn_, sql.constData()));
+    if (PQresultStatus(start.get()) != PGRES_COPY_IN)
+        return fail(what, why);
+    bool sent = true;
+    for (qsizetype at = 0; sent && at < rows.size(); at += COPY_CHUNK)
+        sent = PQputCopyData(conn_, rows.constData() + at, static_cast<int>(std::min(COPY_CHUNK, rows.size() - at))) == 1;
+    if (!sent || PQputCopyEnd(conn_, nullptr) != 1)
+        return fail(what, why);
+    bool copied = true;
+    while (PGresult* result = PQgetResult(conn_)) {
+        copied = copied && PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+    }
+    return copied || fail(what, why);
+}
+
+bool PostgresArchive::writeOnce(const PostgresBatchRows& rows, ArchiveWrite& added, QString& why)
+{
+    failedState_.clear();
+    const QString what = QStringLiteral("cannot write the batch");
+    if (!begin(why) || !copy("COPY vornak_frames FROM STDIN (FORMAT binary)", rows.frames, what, why)
+        || !copy("COPY vornak_receptions FROM STDIN (FORMAT binary)", rows.receptions, what, why))
+        return false;
+    const Result newFrames = query(insertFrames_, {}, what, why);
+    if (!newFrames)
+        return false;
+    // Only frames archived before are looked up again: mostly there are none.
+    QSet<QByteArray> inserted;
+    for (int row = 0; row < PQntuples(newFrames.get()); ++row)
+        inserted.insert(BytesAt(newFrames.get(), row, 0).toByteArray());
+    QStringList archivedBefore;
+    for (std::size_t k = 0; k < rows.frameBytes.size(); ++k) {
+        if (!inserted.contains(rows.frameBytes[k]))
+            archivedBefore << QString::number(k);
+    }
+    PostgresParameters before;
+    before.AddText(u'{' + archivedBefore.join(u',') + u'}');
+    if (!archivedBefore.isEmpty() && !query(EARLIER_FIRST_RECEPTIONS, before, what, why))
+        return false;
+    const Result newReceptions = query(INSERT_RECEPTIONS, {}, what, why);
+    if (!newReceptions || !command("COMMIT", what, why))
+        return false;
+    added.newFrames = PQntuples(newFrames.get());
+    added.newReceptions = changedRows(newReceptions.get());
+    return true;
+}
+
+bool PostgresArchive::Write(std::span<const ArchiveEntry> batch, ArchiveWrite& added, QString& why)
+{
+    if (batch.empty())
+        return true;
+    const PostgresBatchRows rows = batchRows(batch);
+    for (int attempt = 1;; ++attempt) {
+        ArchiveWrite batchAdded;
+        if (writeOnce(rows, batchAdded, why)) {
+            added.newFrames += batchAdded.newFrames;
+            added.newReceptions += batchAdded.newReceptions;
+            return true;
+        }
+        rollback();
+        if (attempt == WRITE_ATTEMPTS || (failedState_ != DEADLOCK && failedState_ != SERIALIZATION_FAILURE))
+            return false;
+    }
+}
+
+// Through a cursor, some thousand rows at a time, so that a million rows never sit in
+// memory at once; the values come in binary.
+bool PostgresArchive::readRows(const QString& sql, const PostgresParameters& parameters,
+                               const std::function<void(const pg_result*, int)>& take, const QString& what, QString& why)
+{
+    if (!begin(why))
+        return false;
+    bool read = query("DECLARE vornak_rows NO SCROLL CURSOR FOR " + sql.toUtf8(), parameters, what, why) != nullptr;
+    while (read) {
+        const Result rows = query(FETCH_ROWS, {}, what, why);
+        read = rows != nullptr;
+        const int count = read ? PQntuples(rows.get()) : 0;
+        for (int row = 0; row < count; ++row)
+            take(rows.get(), row);
+        if (read && count == 0)
+            return command("COMMIT", what, why);
+    }
+    rollback();
+    return false;
+}
+
+bool PostgresArchive::ReadFirstReceptions(const TimeRange& range, const std::function<void(const TelemetryRecord&)>& take,
+                                          QString& why)
+{
+    // A bound leaves out the unknown reception times; an open range has them last.
+    PostgresParameters parameters;
+    const QString sql = QStringLiteral("SELECT frame, rx_text, rx_time FROM telemetry%1 ORDER BY rx_time NULLS LAST, id")
+                            .arg(whereInRange({}, range, parameters));
+    TelemetryRecord record;
+    return readRows(sql, parameters, [&](const pg_result* rows, int row) {
+        const QByteArrayView frame = BytesAt(rows, row, 0);
+        record.frame = {};
+        std::copy_n(frame.data(), std::min<qsizetype>(frame.size(), BeaconFormat::FRAME_LENGTH), record.frame.begin());
+        record.reception = Reception(QString::fromUtf8(BytesAt(rows, row, 1)), InstantAt(rows, row, 2));
+        take(record);
+    }, QStringLiteral("cannot read the archived frames"), why);
+}
+
+bool PostgresArchive::ReadField(int field, const TimeRange& range, FieldSeries& series, QString& why)
+{
+    PostgresParameters parameters;
+    const QString sql = QStringLiteral("SELECT rx_time, %1 FROM telemetry%2 ORDER BY rx_time, id")
+                            .arg(ArchiveFieldColumns().at(static_cast<std::size_t>(field)),
+                                 whereInRange({QStringLiteral("rx_time IS NOT NULL")}, range, parameters));
+    return readRows(sql, parameters, [&](const pg_result* rows, int row) {
+        series.utcMs.push_back(*InstantAt(rows, row, 0));
+        series.values.push_back(NumberAt(rows, row, 1));
+    }, QStringLiteral("cannot read the archived values"), why);
+}
+
+bool PostgresArchive::NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why)
+{
+    const QString what = QStringLiteral("cannot read the newest reception");
+    PostgresParameters parameters;
+    const int sourceParameter = parameters.AddText(SourceName(source));
+    if (!begin(why))
+        return false;
+    const Result newest = query(QStringLiteral("SELECT max(rx_time) FROM reception WHERE source = $%1").arg(sourceParameter).toUtf8(),
+                                parameters, what, why);
+    if (!newest || !command("COMMIT", what, why)) {
+        rollback();
+        return false;
+    }
+    newestMs = InstantAt(newest.get(), 0, 0);
+    return true;
+}
