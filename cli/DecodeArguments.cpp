@@ -13,6 +13,7 @@ const char DECODE_USAGE[] =
     "       vornak-decode --hex HEX...\n"
     "       vornak-decode --from-archive TARGET [--since TIME] [--until TIME] [--output-format csv|jsonl] [-o FILE]\n"
     "       vornak-decode --sync-archive --archive TARGET\n"
+    "       vornak-decode --fetch-satnogs --archive TARGET [--since TIME] [--until TIME] [--config FILE]\n"
     "Decodes VORNAK beacon frames and writes them as a semicolon-separated table or as JSON Lines.\n"
     "\n"
     "  FILE...              KISS logs or SatNOGS exports, read in the order given; - reads\n"
@@ -39,9 +40,14 @@ const char DECODE_USAGE[] =
     "                       to standard output or -o\n"
     "  --from-archive TARGET  write the archived frames, each at its first reception, in the\n"
     "                       order of their reception times\n"
-    "  --since TIME         with --from-archive: from TIME on (YYYY-MM-DD[ HH:MM[:SS[.sss]]] or\n"
-    "                       ISO 8601, UTC unless it has an offset)\n"
-    "  --until TIME         with --from-archive: before TIME\n"
+    "  --since TIME         with --from-archive or --fetch-satnogs: from TIME on\n"
+    "                       (YYYY-MM-DD[ HH:MM[:SS[.sss]]] or ISO 8601, UTC unless it has an offset)\n"
+    "  --until TIME         with --from-archive or --fetch-satnogs: before TIME\n"
+    "  --fetch-satnogs      fetch VORNAK's frames (NORAD_ID) from the SatNOGS DB (SATNOGS_DB_URL)\n"
+    "                       into the archive TARGET, with the token of the environment variable\n"
+    "                       SATNOGS_DB_TOKEN or else conf.ini's SATNOGS_TOKEN; without --since\n"
+    "                       from an hour before the newest frame already fetched (status 1 when\n"
+    "                       the fetch stopped or a page was skipped, what came being kept)\n"
     "  --sync-archive       copy what waits in the local archive for the team archive TARGET\n"
     "                       (status 3 while it cannot be reached)\n"
     "  --hex HEX...         each HEX is one 58-byte beacon frame as 116 hexadecimal digits\n"
@@ -155,15 +161,21 @@ QString archiveProblem(const DecodeArguments& parsed)
 {
     using Action = DecodeArguments::Action;
     const bool ranged = parsed.sinceMs || parsed.untilMs;
+    const bool backwards = parsed.sinceMs && parsed.untilMs && *parsed.untilMs <= *parsed.sinceMs;
+    if (parsed.action == Action::FetchSatnogs) {
+        if (parsed.archive.isEmpty() || !parsed.items.isEmpty() || parsed.share)
+            return QStringLiteral("--fetch-satnogs takes --archive TARGET, and cannot be mixed with files or --share");
+        return backwards ? QStringLiteral("--until must be later than --since") : QString();
+    }
     if (parsed.action == Action::FromArchive) {
         if (!parsed.items.isEmpty() || parsed.share || !parsed.archive.isEmpty())
             return QStringLiteral("--from-archive cannot be mixed with files, --share or --archive");
-        if (parsed.sinceMs && parsed.untilMs && *parsed.untilMs <= *parsed.sinceMs)
+        if (backwards)
             return QStringLiteral("--until must be later than --since");
         return {};
     }
     if (ranged)
-        return QStringLiteral("--since and --until go with --from-archive");
+        return QStringLiteral("--since and --until go with --from-archive or --fetch-satnogs");
     if (parsed.action == Action::SyncArchive)
         return parsed.archive.isEmpty() || !parsed.items.isEmpty() || parsed.share
             ? QStringLiteral("--sync-archive takes --archive TARGET and nothing else")
@@ -204,6 +216,8 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
             parsed.share = true;
         } else if (argument == QLatin1String("--sync-archive")) {
             parsed.action = DecodeArguments::Action::SyncArchive;
+        } else if (argument == QLatin1String("--fetch-satnogs")) {
+            parsed.action = DecodeArguments::Action::FetchSatnogs;
         } else if (takesValue(argument)) {
             if (i + 1 == arguments.size() || arguments[i + 1].isEmpty())
                 return failed(parsed, argument + QStringLiteral(" needs a value"));
@@ -218,7 +232,8 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
     }
     if (const QString why = archiveProblem(parsed); !why.isEmpty())
         return failed(parsed, why);
-    if (parsed.action == DecodeArguments::Action::FromArchive || parsed.action == DecodeArguments::Action::SyncArchive)
+    if (parsed.action == DecodeArguments::Action::FromArchive || parsed.action == DecodeArguments::Action::SyncArchive
+        || parsed.action == DecodeArguments::Action::FetchSatnogs)
         return parsed;
     const bool following = parsed.action == DecodeArguments::Action::Connect;
     if (following && !parsed.items.isEmpty())

@@ -12,7 +12,7 @@
 inline const QString STANDARD_INPUT = QStringLiteral("-");
 
 struct DecodeArguments {
-    enum class Action { Help, Version, Hex, Files, Connect, FromArchive, SyncArchive };
+    enum class Action { Help, Version, Hex, Files, Connect, FromArchive, SyncArchive, FetchSatnogs };
     static constexpr int LONGEST_WAIT_SECONDS = 365 * 24 * 3600;
 
     Action action = Action::Files;
@@ -29,7 +29,7 @@ struct DecodeArguments {
     int waitSeconds = 60;    // --wait: how long sharing recorded beacons may take, at most a year
     QString archive;         // --archive TARGET: where the decoded beacons are archived; empty: nowhere
     QString fromArchive;     // --from-archive TARGET: the archive whose frames are written
-    std::optional<qint64> sinceMs;  // --since: from this instant, inclusive
+    std::optional<qint64> sinceMs;  // --since: from this instant, inclusive (--fetch-satnogs: none continues)
     std::optional<qint64> untilMs;  // --until: up to this instant, exclusive
     QString error;           // not empty: the arguments cannot be run, and this says why
 };

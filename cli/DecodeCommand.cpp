@@ -20,6 +20,7 @@
 #include "cli/KissFollower.h"
 #include "cli/LostRecordReport.h"
 #include "cli/RecordByRecord.h"
+#include "cli/SatnogsDbFetch.h"
 #include "cli/StopSignals.h"
 #include "config/ProgramPlaces.h"
 #include "core/ByteConversions.h"
@@ -281,6 +282,8 @@ int RunDecodeCommand(const QStringList& arguments, QIODevice& out, QTextStream& 
         return follow(parsed, out, err);
     case DecodeArguments::Action::SyncArchive:
         return syncArchive(parsed, err);
+    case DecodeArguments::Action::FetchSatnogs:
+        return FetchFromSatnogsDb(parsed, programPlaces(), err);
     case DecodeArguments::Action::FromArchive:
     case DecodeArguments::Action::Hex:
     case DecodeArguments::Action::Files:

@@ -24,6 +24,8 @@ public:
     ~DecoderArchive();
 
     ArchiveSink& Sink() { return sink_; }
+    // For entries made elsewhere, such as frames fetched from a server.
+    ArchiveWriter& Writer() { return writer_; }
     // The origin of the records that follow: the file being read.
     void ReadingFile(ReceptionSource source, const QString& path);
     // Waits for the archive and tells the end; false when records could not be archived.

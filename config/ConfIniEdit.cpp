@@ -60,6 +60,10 @@ std::optional<QByteArray> ConfIniWith(const QByteArray& original, const EditedSe
         {QStringLiteral("LONGITUDE"), sharing.Longitude, QString()},
         {QStringLiteral("NORAD_ID"), sharing.NoradId, QString()},
     };
+    if (values.satnogsDb) {
+        wanted.append({QStringLiteral("SATNOGS_DB_URL"), values.satnogsDb->Url, SatnogsDbSettings::DEFAULT_URL});
+        wanted.append({QStringLiteral("SATNOGS_TOKEN"), values.satnogsDb->Token, QString()});
+    }
     // An empty port would be read as an invalid one: the lines the user had stay instead.
     if (values.tcpPort.isEmpty())
         wanted.removeIf([](const Wanted& w) { return w.key == QLatin1String("TCP_PORT"); });
@@ -97,4 +101,9 @@ std::optional<QByteArray> ConfIniWith(const QByteArray& original, const EditedSe
     for (const Line& line : lines)
         text += line.text + line.end;
     return (mark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+}
+
+bool ConfIniHoldsToken(const QByteArray& content)
+{
+    return !ParseSettings(content, {}).SatnogsDb.Token.isEmpty();
 }

@@ -16,6 +16,8 @@ struct EditedSettings {
     SharingSettings sharing = {};
     bool reconnect = true;
     QString archive = QStringLiteral("YES");
+    // None: the SATNOGS_DB_URL and SATNOGS_TOKEN lines stay as they are.
+    std::optional<SatnogsDbSettings> satnogsDb = std::nullopt;
 };
 
 // `original` (a conf.ini, possibly empty) with the dialog's keys set to `values`. Comment
@@ -26,3 +28,6 @@ struct EditedSettings {
 // Written as UTF-8. Every value is one line: none, with `refusedKey` naming the key, when
 // a value holds a line break, which would make the rest of it a line of its own.
 std::optional<QByteArray> ConfIniWith(const QByteArray& original, const EditedSettings& values, QString& refusedKey);
+
+// Whether a conf.ini text holds a SatNOGS DB token: then only its owner may read the file.
+bool ConfIniHoldsToken(const QByteArray& content);

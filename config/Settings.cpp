@@ -74,6 +74,10 @@ void applyLine(Reading& reading, QStringView line)
         settings.Sharing.Longitude = value;
     } else if (is(QLatin1StringView("NORAD_ID"))) {
         settings.Sharing.NoradId = value;
+    } else if (is(QLatin1StringView("SATNOGS_DB_URL"))) {
+        settings.SatnogsDb.Url = value.isEmpty() ? SatnogsDbSettings::DEFAULT_URL : value;
+    } else if (is(QLatin1StringView("SATNOGS_TOKEN"))) {
+        settings.SatnogsDb.Token = value;
     }
 }
 

@@ -21,6 +21,15 @@ struct SharingSettings {
     QString NoradId;            // NORAD_ID, the satellite's catalogue number
 };
 
+// Fetching frames from the SatNOGS DB's telemetry API. The token is a secret: it is never
+// shown, logged or put on a command line.
+struct SatnogsDbSettings {
+    static inline const QString DEFAULT_URL = QStringLiteral("https://db.satnogs.org/api/telemetry/");
+
+    QString Url = DEFAULT_URL;  // SATNOGS_DB_URL: a mirror or a stand-in
+    QString Token;              // SATNOGS_TOKEN; the environment's SATNOGS_DB_TOKEN wins over it
+};
+
 // What conf.ini sets: the snapshot folder prefix, the TCP KISS server and reconnecting to
 // it, the snapshot button and the sharing. Read at start-up; the settings dialog writes it.
 struct Settings {
@@ -35,6 +44,7 @@ struct Settings {
     QString ConnectionLabel;         // "[" TcpServer ":" TcpPortText "]" once either key was read; empty otherwise
     QStringList Problems;            // messages for the status line (an invalid TCP_PORT, naming the value)
     SharingSettings Sharing;
+    SatnogsDbSettings SatnogsDb;
 };
 
 // Applies the lines of a conf.ini text, one after the other, over the defaults.

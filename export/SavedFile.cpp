@@ -8,12 +8,14 @@ QString ExportResult::StatusText() const
                    : QStringLiteral("could not write %1: %2").arg(path, error);
 }
 
-ExportResult SaveWhole(const QString& path, const QByteArray& bytes)
+ExportResult SaveWhole(const QString& path, const QByteArray& bytes, bool ownerOnly)
 {
     ExportResult result{path, false, {}};
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly)
+        || (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))) {
         result.error = file.errorString();
+        file.cancelWriting();
         return result;
     }
     // A small file sits in the write buffer until flushed; a failed flush must stop the

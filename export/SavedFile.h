@@ -14,4 +14,5 @@ struct ExportResult {
 };
 
 // Writes `bytes` to `path` whole or not at all: a failure leaves any earlier file intact.
-ExportResult SaveWhole(const QString& path, const QByteArray& bytes);
+// `ownerOnly`: the file is readable by its owner alone from its first byte on.
+ExportResult SaveWhole(const QString& path, const QByteArray& bytes, bool ownerOnly = false);

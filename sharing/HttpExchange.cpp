@@ -63,6 +63,7 @@ void HttpExchange::finish()
     outcome_.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     outcome_.location = reply_->rawHeader("Location");
     outcome_.retryAfter = reply_->rawHeader("Retry-After");
+    outcome_.link = reply_->rawHeader("Link");
     if (outcome_.status == 0)
         outcome_.error = timedOut_ ? QStringLiteral("no reply within %1 s").arg(limits_.timeoutMs / 1000) : reply_->errorString();
     // Told from the event loop: an abort, from a timer or a read, finishes the reply at once,

@@ -21,6 +21,7 @@ struct HttpOutcome {
     QByteArray body;         // the start of the reply, as much as was asked to be kept
     QByteArray location;     // the Location header of a redirect
     QByteArray retryAfter;   // the Retry-After header
+    QByteArray link;         // the Link header: where further pages are
     // The reply was given up before its end (past the limit or the time): the connection
     // it came on still carries the rest, and must not serve another request.
     bool cut = false;

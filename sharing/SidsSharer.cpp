@@ -19,7 +19,7 @@ constexpr qsizetype LOCATION_SHOWN = 300;
 
 SidsSharer::SidsSharer(SidsStation station, ShareQueue& queue, Clock& clock, QObject* parent)
     : QObject(parent), station_(std::move(station)), queue_(queue), clock_(clock),
-      network_(std::make_unique<QNetworkAccessManager>()), retry_(clock.MakeTimer([this] { sendOldest(); })),
+      retry_(clock.MakeTimer([this] { sendOldest(); })),
       rewrite_(clock.MakeTimer([this] {
           queue_.Flush();
           rewriteMs_ = std::min(2 * rewriteMs_, LONGEST_REWRITE_MS);
@@ -31,11 +31,7 @@ SidsSharer::SidsSharer(SidsStation station, ShareQueue& queue, Clock& clock, QOb
     sendOldest();
 }
 
-// The request in flight goes before the network manager that holds its reply.
-SidsSharer::~SidsSharer()
-{
-    delete inFlight_;
-}
+SidsSharer::~SidsSharer() = default;
 
 void SidsSharer::Submit(const QByteArray& frame, const QDateTime& receivedUtc)
 {
@@ -89,7 +85,7 @@ void SidsSharer::keepDurable()
 
 void SidsSharer::sendOldest()
 {
-    if (inFlight_ || retry_->IsActive() || queue_.IsEmpty())
+    if (http_.Busy() || retry_->IsActive() || queue_.IsEmpty())
         return;
     const WaitingFrame& oldest = queue_.Oldest();
     const QByteArray fields = SidsFormFields(station_, oldest.frame, oldest.receivedUtc);
@@ -99,19 +95,12 @@ void SidsSharer::sendOldest()
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("vornak/" VORNAK_VERSION));
     inFlightAfterRemovals_ = queue_.Removed();
-    inFlight_ = new HttpExchange(*network_, request, fields, {REPLY_TIMEOUT_MS, REPLY_LIMIT, REPLY_KEPT}, clock_,
-                                 [this](const HttpOutcome& outcome) { answered(outcome); });
-    inFlight_->setParent(this);
+    http_.Send(request, fields, {REPLY_TIMEOUT_MS, REPLY_LIMIT, REPLY_KEPT}, clock_,
+               [this](const HttpOutcome& outcome) { answered(outcome); });
 }
 
 void SidsSharer::answered(const HttpOutcome& outcome)
 {
-    inFlight_->deleteLater();
-    inFlight_ = nullptr;
-    if (outcome.cut) {
-        network_.release()->deleteLater();
-        network_ = std::make_unique<QNetworkAccessManager>();
-    }
     const int status = outcome.status;
     if (status >= 200 && status <= 299)
         return acknowledged();

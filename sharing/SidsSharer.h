@@ -9,11 +9,10 @@
 
 #include "core/RecordSink.h"
 #include "core/time/Clock.h"
+#include "sharing/SerialHttp.h"
 #include "sharing/ShareQueue.h"
 #include "sharing/SidsStation.h"
 
-class HttpExchange;
-struct HttpOutcome;
 
 // Shares received frames with a SiDS server (such as the SatNOGS DB): one HTTP POST per
 // frame, one at a time, in the order they were received, from the queue on disk. A 2xx
@@ -77,8 +76,7 @@ private:
     SidsStation station_;
     ShareQueue& queue_;
     Clock& clock_;
-    std::unique_ptr<QNetworkAccessManager> network_;
-    HttpExchange* inFlight_ = nullptr;
+    SerialHttp http_;
     qint64 inFlightAfterRemovals_ = 0;  // the queue's Removed() when the frame in flight was sent
     std::unique_ptr<ClockTimer> retry_;
     std::unique_ptr<ClockTimer> rewrite_;

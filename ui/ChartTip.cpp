@@ -9,6 +9,13 @@ QString ChartTipText(const TlmStore& store, const FieldTexts& texts, int n, std:
         return {};
     const TelemetryRecord& record = store.Record(n);
     QString text = QStringLiteral("#%1 / %2\n%3").arg(n).arg(store.RecordCount()).arg(record.reception.text);
+    text += ChartTipValues(texts, record, fields);
+    return text;
+}
+
+QString ChartTipValues(const FieldTexts& texts, const TelemetryRecord& record, std::span<const int> fields)
+{
+    QString text;
     for (const int field : fields) {
         const QString stored = texts.Text(field, record).toString();
         const std::optional<QString> shown = texts.Display(field, record);

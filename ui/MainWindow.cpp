@@ -22,6 +22,7 @@
 #include "ui/Artwork.h"
 #include "ui/ConnectionStates.h"
 #include "ui/ExportCommands.h"
+#include "ui/FetchDialog.h"
 #include "ui/FieldGrid.h"
 #include "ui/FieldSelection.h"
 #include "ui/ImportDialog.h"
@@ -33,10 +34,11 @@
 #include "ui/StateLamp.h"
 #include "ui/TelemetryChart.h"
 #include "ui/WindowLook.h"
+#include "ui/history/HistoryWindow.h"
 
 MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& clock)
     : places_(ProgramPlaces::For(programFolder)), texts_(locale), import_(locale),
-      showStateSoon_(clock.MakeTimer([this] { showConnectionState(); }))
+      showStateSoon_(clock.MakeTimer([this] { showConnectionState(); })), clock_(clock)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("VORNAK Telemetry Decoder (HELDOR)"));
@@ -102,6 +104,8 @@ void MainWindow::connectControls()
     connect(c.openKissFile, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Kiss); });
     connect(c.openSatnogsCsv, &QAction::triggered, this, [this] { RunImportBatch(ImportFormat::Satnogs); });
     connect(c.settings, &QAction::triggered, this, &MainWindow::ShowSettings);
+    connect(c.history, &QAction::triggered, this, &MainWindow::ShowHistory);
+    connect(c.fetchSatnogsDb, &QAction::triggered, this, &MainWindow::FetchFromSatnogsDb);
     connect(c.exit, &QAction::triggered, this, &QWidget::close);
     connect(c.writeCsvFile, &QAction::triggered, this, [this] { exports_->WriteCsvTable(); });
     connect(c.writeTlmFile, &QAction::triggered, this, [this] { exports_->WriteTlmReport(); });
@@ -185,6 +189,7 @@ void MainWindow::applyArchive(const Settings& settings)
         return;
     }
     import_.Cancel();
+    delete fetch_;  // it fetches into the old archive
     live_->SendTo(sharing_ ? sharing_->sharer.get() : nullptr, nullptr);
     liveArchive_.reset();
     importArchive_.reset();
@@ -219,6 +224,32 @@ void MainWindow::ShowSettings()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &SettingsDialog::Saved, this, [this] { applySettings(LoadSettings(places_)); });
     dialog->open();
+}
+
+// One history window, on the archive as it is set when opened; closing it ends it.
+HistoryWindow* MainWindow::ShowHistory()
+{
+    delete history_;
+    const ArchiveTarget target = archive_ ? archive_->Target() : ArchiveTarget{};
+    history_ = new HistoryWindow(target, archive_.get(), selection_->SelectedField(), texts_.Locale(), clock_, this);
+    history_->move(frameGeometry().topRight() + QPoint(8, 0));
+    history_->show();
+    return history_;
+}
+
+FetchDialog* MainWindow::FetchFromSatnogsDb()
+{
+    if (!archive_) {
+        controls_.statusLine->setText(QStringLiteral("Nothing is archived (ARCHIVE=NO): there is nowhere to fetch into."));
+        return nullptr;
+    }
+    if (!fetch_) {
+        fetch_ = new FetchDialog(LoadSettings(places_), *archive_, this);
+        fetch_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    fetch_->show();
+    fetch_->raise();
+    return fetch_;
 }
 
 void MainWindow::showConnectionState()

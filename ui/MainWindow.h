@@ -20,7 +20,9 @@
 class ArchiveSink;
 class ArchiveWriter;
 class ExportCommands;
+class FetchDialog;
 class FieldSelection;
+class HistoryWindow;
 class InfoDialog;
 class LiveSession;
 class RecordView;
@@ -49,6 +51,11 @@ public:
     bool IsImporting() const { return import_.IsRunning(); }
     // "Settings...": the dialog for conf.ini; what it saves applies at once.
     void ShowSettings();
+    // "History...": the archive's history of the selected field, beside this window.
+    HistoryWindow* ShowHistory();
+    // "Fetch from SatNOGS DB...": VORNAK's frames fetched into the archive; none while
+    // nothing is archived.
+    FetchDialog* FetchFromSatnogsDb();
 
     const TlmStore& Store() const { return store_; }
     const FieldTexts& Texts() const { return texts_; }
@@ -109,6 +116,9 @@ private:
     bool storeFullTold_ = false;
     std::unique_ptr<ClockTimer> showStateSoon_;
     QPointer<InfoDialog> info_;
+    QPointer<HistoryWindow> history_;
+    QPointer<FetchDialog> fetch_;
+    Clock& clock_;
     std::unique_ptr<ArchiveWriter> archive_;
     std::unique_ptr<ArchiveSink> liveArchive_;
     std::unique_ptr<ArchiveSink> importArchive_;

@@ -22,6 +22,7 @@
 
 #include "archive/ArchiveProbe.h"
 #include "archive/ArchiveTarget.h"
+#include "satnogsdb/FetchPlan.h"
 #include "config/ConfIniEdit.h"
 #include "config/Settings.h"
 #include "export/SavedFile.h"
@@ -74,6 +75,8 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
       longitude_(edit(this, "longitudeEdit", current.Sharing.Longitude)),
       noradId_(edit(this, "noradIdEdit", current.Sharing.NoradId)),
       plainHttpWarning_(warningLabel(this, "plainHttpWarning")),
+      satnogsDbUrl_(edit(this, "satnogsDbUrlEdit", current.SatnogsDb.Url)),
+      satnogsToken_(edit(this, "satnogsTokenEdit", current.SatnogsDb.Token)),
       archive_(edit(this, "archiveEdit", current.Archive)),
       testArchive_(new QPushButton(QStringLiteral("Test connection"), this)),
       archiveAnswer_(NewPlainLabel(this)),
@@ -126,11 +129,30 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(sharingGroup());
+    layout->addWidget(satnogsDbGroup());
     QLabel* where = NewPlainLabel(this, QStringLiteral("Saved in %1").arg(settingsFile_));
     where->setObjectName(QStringLiteral("settingsFileLabel"));
     layout->addWidget(where);
     layout->addWidget(problem_);
     layout->addWidget(buttons);
+}
+
+// Where "Fetch from SatNOGS DB..." fetches from, with the user's API token, which is never
+// shown.
+QWidget* SettingsDialog::satnogsDbGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("Fetching from the SatNOGS DB"), this);
+    group->setObjectName(QStringLiteral("satnogsDbGroup"));
+    satnogsToken_->setEchoMode(QLineEdit::Password);
+    satnogsToken_->setPlaceholderText(QStringLiteral("the API token of your SatNOGS DB profile"));
+    auto* form = new QFormLayout(group);
+    addTextRow(form, QStringLiteral("Telemetry API"), satnogsDbUrl_);
+    addTextRow(form, QStringLiteral("API token"), satnogsToken_);
+    if (qEnvironmentVariableIsSet(SATNOGS_TOKEN_VARIABLE)) {
+        form->addRow(NewPlainLabel(group, QStringLiteral("The token in the environment (%1) is used instead.")
+                                              .arg(QLatin1String(SATNOGS_TOKEN_VARIABLE))));
+    }
+    return group;
 }
 
 QWidget* SettingsDialog::sharingGroup()
@@ -239,8 +261,11 @@ void SettingsDialog::save()
         original = file.readAll();
     }
     const QString archive = archive_->text().trimmed();
+    const QString satnogsDbUrl = satnogsDbUrl_->text().trimmed();
     const EditedSettings values{server_->text().trimmed(), port, imagePath_->text().trimmed(), screenshot_->isChecked(),
-                                sharing, reconnect_->isChecked(), archive.isEmpty() ? QStringLiteral("YES") : archive};
+                                sharing, reconnect_->isChecked(), archive.isEmpty() ? QStringLiteral("YES") : archive,
+                                SatnogsDbSettings{satnogsDbUrl.isEmpty() ? SatnogsDbSettings::DEFAULT_URL : satnogsDbUrl,
+                                                  satnogsToken_->text().trimmed()}};
     QString refusedKey;
     const std::optional<QByteArray> edited = ConfIniWith(original, values, refusedKey);
     if (!edited) {
@@ -248,7 +273,7 @@ void SettingsDialog::save()
         return;
     }
     QDir().mkpath(QFileInfo(settingsFile_).absolutePath());
-    const ExportResult written = SaveWhole(settingsFile_, *edited);
+    const ExportResult written = SaveWhole(settingsFile_, *edited, ConfIniHoldsToken(*edited));
     if (!written.written) {
         problem_->setText(written.StatusText());
         return;

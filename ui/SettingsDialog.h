@@ -40,6 +40,7 @@ signals:
 
 private:
     QWidget* sharingGroup();
+    QWidget* satnogsDbGroup();
     // "Test connection": the archive setting tried off the window's thread, its answer shown.
     void testArchive();
     // A row of `form` for the text box `edit`, or for `row` holding it.
@@ -64,6 +65,8 @@ private:
     QLineEdit* longitude_;
     QLineEdit* noradId_;
     QLabel* plainHttpWarning_;
+    QLineEdit* satnogsDbUrl_;
+    QLineEdit* satnogsToken_;
     QLineEdit* archive_;
     QPushButton* testArchive_;
     QLabel* archiveAnswer_;

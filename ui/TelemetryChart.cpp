@@ -19,7 +19,7 @@
 #include <QWheelEvent>
 #include <QtMath>
 
-#include "ui/PlainLabel.h"
+#include "ui/ChartTipLabel.h"
 
 namespace {
 
@@ -34,8 +34,6 @@ const QString TIME_OF_DAY = QStringLiteral("00:00:00");
 
 // One notch of the wheel, or one key press, shows this share of the rows.
 constexpr double ZOOM_IN_STEP = 0.8;
-// The tip stands this far right of and below the pointer.
-constexpr int TIP_OFFSET = 16;
 
 // The colours the chart theme gives its series in turn (five before they repeat), read
 // from series it decorated.
@@ -57,15 +55,8 @@ QList<QColor> themeColours(QChart& chart)
 
 QLabel* newTip(QWidget* parent)
 {
-    QLabel* tip = NewPlainLabel(parent);
+    QLabel* tip = NewChartTipLabel(parent);
     tip->setObjectName(QStringLiteral("chartTip"));
-    tip->setFrameShape(QFrame::Box);
-    tip->setMargin(3);
-    tip->setForegroundRole(QPalette::ToolTipText);
-    tip->setBackgroundRole(QPalette::ToolTipBase);
-    tip->setAutoFillBackground(true);
-    tip->setAttribute(Qt::WA_TransparentForMouseEvents);
-    tip->hide();
     return tip;
 }
 
@@ -438,16 +429,7 @@ void TelemetryChart::showTip(QPointF position)
         tip_->setText(text);
         tip_->adjustSize();
     }
-    const QPoint pointer = viewport()->mapTo(this, position.toPoint());
-    QPoint place = pointer + QPoint(TIP_OFFSET, TIP_OFFSET);
-    // Kept inside the chart: to the pointer's left or above it where there is no room.
-    if (place.x() + tip_->width() > width())
-        place.setX(pointer.x() - TIP_OFFSET - tip_->width());
-    if (place.y() + tip_->height() > height())
-        place.setY(pointer.y() - TIP_OFFSET - tip_->height());
-    tip_->move(place);
-    tip_->show();
-    tip_->raise();
+    ShowChartTipAt(*tip_, viewport()->mapTo(this, position.toPoint()));
 }
 
 void TelemetryChart::hideTip()

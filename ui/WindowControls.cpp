@@ -116,6 +116,8 @@ void buildMenus(WindowControls& c, QMainWindow& window)
     c.openKissFile = action(file, QStringLiteral("Open KISS File"), "openKissFileAction", QKeySequence(Qt::CTRL | Qt::Key_O));
     c.openSatnogsCsv = action(file, QStringLiteral("Open SatNOGS CSV"), "openSatnogsCsvAction",
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    c.history = action(file, QStringLiteral("History..."), "historyAction", QKeySequence(Qt::CTRL | Qt::Key_H));
+    c.fetchSatnogsDb = action(file, QStringLiteral("Fetch from SatNOGS DB..."), "fetchSatnogsDbAction");
     c.settings = action(file, QStringLiteral("Settings..."), "settingsAction");
     c.exit = action(file, QStringLiteral("Exit"), "exitAction", QKeySequence(Qt::CTRL | Qt::Key_Q));
 

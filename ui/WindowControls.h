@@ -40,6 +40,8 @@ struct WindowControls {
 
     QAction* openKissFile;
     QAction* openSatnogsCsv;
+    QAction* history;
+    QAction* fetchSatnogsDb;
     QAction* settings;
     QAction* exit;
     QAction* writeCsvFile;

@@ -108,6 +108,32 @@ TEST(ConfIniEdit, AValueWithALineBreakIsRefusedAndItsKeyNamed)
     }
 }
 
+// The SatNOGS DB's keys are written only when given: a dialog that does not show them
+// leaves the token where it was; the default URL and an empty token remove their lines.
+TEST(ConfIniEdit, TheSatnogsDbKeysChangeOnlyWhenGiven)
+{
+    const QByteArray original = "SATNOGS_TOKEN=abc123\nsatnogs_db_url=http://127.0.0.1:8000/api/telemetry/\n";
+    const QByteArray kept = edited(original, VALUES);
+    EXPECT_TRUE(kept.startsWith(original)) << kept.toStdString();
+    EXPECT_TRUE(ConfIniHoldsToken(kept));
+
+    EditedSettings values = VALUES;
+    values.satnogsDb = SatnogsDbSettings{QStringLiteral("https://mirror.example.org/api/telemetry/"), QStringLiteral("def456")};
+    const Settings read = ParseSettings(edited(original, values), {});
+    EXPECT_EQ(read.SatnogsDb.Url, QStringLiteral("https://mirror.example.org/api/telemetry/"));
+    EXPECT_EQ(read.SatnogsDb.Token, QStringLiteral("def456"));
+
+    values.satnogsDb = SatnogsDbSettings{};
+    const QByteArray cleared = edited(original, values);
+    EXPECT_FALSE(cleared.toUpper().contains("SATNOGS")) << cleared.toStdString();
+    EXPECT_FALSE(ConfIniHoldsToken(cleared));
+
+    values.satnogsDb->Token = QStringLiteral("abc\nSIDS_URL=http://evil.example/");
+    QString refusedKey;
+    EXPECT_FALSE(ConfIniWith(original, values, refusedKey).has_value());
+    EXPECT_EQ(refusedKey, QStringLiteral("SATNOGS_TOKEN"));
+}
+
 // What the dialog writes, the program reads back as the dialog showed it.
 TEST(ConfIniEdit, WhatIsWrittenReadsBack)
 {

@@ -21,6 +21,23 @@ TEST(SavedFile, WritesAndReplacesWholeFiles)
     EXPECT_EQ(second.StatusText(), path + QStringLiteral(" has been written"));
 }
 
+// A file that holds a secret is its owner's alone, new or replacing one others could read.
+TEST(SavedFile, AnOwnerOnlyFileIsReadableByItsOwnerAlone)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("conf.ini"));
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(SaveWhole(path, "TCP_PORT=8100\n").written);
+    ASSERT_TRUE(QFile::setPermissions(path, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(SaveWhole(path, "SATNOGS_TOKEN=x\n", true).written);
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
+    EXPECT_EQ(contents(path), QByteArray("SATNOGS_TOKEN=x\n"));
+
+    const QString fresh = folder.filePath(QStringLiteral("new.ini"));
+    ASSERT_TRUE(SaveWhole(fresh, "SATNOGS_TOKEN=x\n", true).written);
+    EXPECT_EQ(QFile::permissions(fresh) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
+}
+
 TEST(SavedFile, AMissingFolderIsReportedAndNothingIsWritten)
 {
     const ExportResult result = SaveWhole(QStringLiteral("/nonexistent/folder/pass.csv"), "x");

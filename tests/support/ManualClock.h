@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,13 @@ public:
             next->action();
         }
         nowMs_ = until;
+    }
+
+    // How long until the next timer falls due; none while none is started.
+    std::optional<qint64> NextDueInMs() const
+    {
+        const Timer* next = nextDue(std::numeric_limits<qint64>::max());
+        return next ? std::optional(*next->due - nowMs_) : std::nullopt;
     }
 
     // Timers started and not yet fired or stopped.

@@ -30,8 +30,10 @@ public:
     {
         server_.listen(QHostAddress::LocalHost);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* peer = server_.nextPendingConnection())
+            while (QTcpSocket* peer = server_.nextPendingConnection()) {
+                ++connections;
                 connect(peer, &QTcpSocket::readyRead, this, [this, peer] { read(peer); });
+            }
         });
     }
 
@@ -53,6 +55,7 @@ public:
     }
 
     std::vector<Request> requests;
+    int connections = 0;
     // Bytes of endless bodies handed to the system so far.
     qint64 endlessBytes = 0;
 

@@ -1,0 +1,76 @@
+#include "cli/SatnogsDbFetch.h"
+
+#include <QEventLoop>
+#include <QTextStream>
+
+#include "archive/ArchiveTarget.h"
+#include "cli/DecodeArguments.h"
+#include "cli/DecoderArchive.h"
+#include "cli/StopSignals.h"
+#include "config/ProgramPlaces.h"
+#include "config/Settings.h"
+#include "satnogsdb/FetchPlan.h"
+#include "satnogsdb/SatnogsDbFetcher.h"
+#include "satnogsdb/TelemetryPage.h"
+
+namespace {
+
+// What to fetch: the settings' request, continuing from the archive without --since.
+std::optional<FetchRequest> plannedFetch(const DecodeArguments& parsed, const ProgramPlaces& places, QTextStream& err)
+{
+    ProgramPlaces settingsPlaces = places;
+    if (!parsed.configPath.isEmpty())
+        settingsPlaces.settingsFile = parsed.configPath;
+    QString why;
+    std::optional<FetchRequest> request = FetchRequestOf(LoadSettings(settingsPlaces), {parsed.sinceMs, parsed.untilMs}, why);
+    if (!request) {
+        err << "vornak-decode: cannot fetch from the SatNOGS DB: " << why << '\n';
+        return std::nullopt;
+    }
+    const std::unique_ptr<Archive> archive = MakeArchive(ArchiveTargetNamed(parsed.archive));
+    if (!archive->Open(why) || !ContinueFromArchive(*archive, request->range, why)) {
+        err << "vornak-decode: cannot read the archive " << archive->Name() << ": " << why << '\n';
+        return std::nullopt;
+    }
+    return request;
+}
+
+} // namespace
+
+int FetchFromSatnogsDb(const DecodeArguments& parsed, const ProgramPlaces& places, QTextStream& err)
+{
+    const std::optional<FetchRequest> request = plannedFetch(parsed, places, err);
+    if (!request)
+        return 1;
+    const std::unique_ptr<DecoderArchive> archive =
+        DecoderArchive::Start(parsed, places, ReceptionSource::SatnogsDb, SATNOGS_DB_ORIGIN, err);
+    ArchiveWriter& writer = archive->Writer();
+    SatnogsDbFetcher fetcher(*request, [&writer](std::vector<ArchiveEntry>& beacons) {
+        for (ArchiveEntry& beacon : beacons)
+            writer.AddWaiting(std::move(beacon));
+    });
+    QEventLoop loop;
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::Stopped, &fetcher, &SatnogsDbFetcher::Cancel);
+    QObject::connect(&fetcher, &SatnogsDbFetcher::Notice, [&err](const QString& message) {
+        err << "vornak-decode: " << message << Qt::endl;
+    });
+    QObject::connect(&fetcher, &SatnogsDbFetcher::Finished, &loop, &QEventLoop::quit);
+    fetcher.Start();
+    loop.exec();
+
+    const FetchCounts& counts = fetcher.Counts();
+    if (fetcher.Ended() == SatnogsDbFetcher::End::Stopped)
+        err << "vornak-decode: the fetch stopped: " << fetcher.StopReason() << '\n';
+    else if (fetcher.Ended() == SatnogsDbFetcher::End::Cancelled)
+        err << "vornak-decode: the fetch was stopped\n";
+    err << "vornak-decode: fetched " << counts.pages << " pages from the SatNOGS DB: " << counts.frames << " frames, "
+        << counts.nonBeacons << " non-beacons left out";
+    if (counts.skippedPages > 0)
+        err << ", " << counts.skippedPages << " pages skipped";
+    if (counts.unreadable > 0)
+        err << ", " << counts.unreadable << " unreadable entries left out";
+    err << Qt::endl;
+    const bool archived = archive->Finish();
+    return fetcher.FetchedWhole() && archived ? 0 : 1;
+}

@@ -1,0 +1,135 @@
+#include "satnogsdb/SatnogsDbFetcher.h"
+
+#include <algorithm>
+
+#include <QNetworkRequest>
+
+#include "satnogsdb/TelemetryPage.h"
+#include "satnogsdb/TelemetryRequest.h"
+#include "sharing/RejectedFrames.h"
+#include "sharing/RetryAfter.h"
+
+namespace {
+
+constexpr qsizetype LOCATION_SHOWN = 300;
+
+} // namespace
+
+SatnogsDbFetcher::SatnogsDbFetcher(FetchRequest request, Take take, Clock& clock, QObject* parent)
+    : QObject(parent), request_(std::move(request)), take_(std::move(take)), clock_(clock),
+      retry_(clock.MakeTimer([this] { this->request(page_); }))
+{
+}
+
+void SatnogsDbFetcher::Start()
+{
+    QString why;
+    if (!TokenMayGoTo(request_.dbUrl, why)) {
+        // Told from the event loop, like every other end, to whoever listens by then.
+        QMetaObject::invokeMethod(this, [this, why] { stop(QStringLiteral("the SatNOGS DB URL was refused: ") + why); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    request(TelemetryRequestUrl(request_.dbUrl, request_.noradId, request_.range));
+}
+
+void SatnogsDbFetcher::Cancel()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (end_ != End::Running)
+            return;
+        retry_->Stop();
+        http_.Abandon();
+        finish(End::Cancelled);
+    }, Qt::QueuedConnection);
+}
+
+void SatnogsDbFetcher::request(const QUrl& url)
+{
+    page_ = url;
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Token " + request_.token);
+    request.setRawHeader("Accept", "application/json");
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("vornak/" VORNAK_VERSION));
+    http_.Send(request, {}, {REPLY_TIMEOUT_MS, REPLY_LIMIT, REPLY_LIMIT}, clock_,
+               [this](const HttpOutcome& outcome) { answered(outcome); });
+}
+
+void SatnogsDbFetcher::answered(const HttpOutcome& outcome)
+{
+    const int status = outcome.status;
+    if (status >= 200 && status <= 299 && !outcome.cut)
+        return readPage(outcome);
+    if (status >= 200 && status <= 299)
+        return failed(QStringLiteral("the page did not come whole"));
+    if (status == 401)
+        return stop(QStringLiteral("the SatNOGS DB refused the token (401): check SATNOGS_DB_TOKEN or SATNOGS_TOKEN"));
+    if (status >= 300 && status <= 399) {
+        const QString location = QString::fromUtf8(OneLineText(outcome.location, LOCATION_SHOWN));
+        return stop(QStringLiteral("the SatNOGS DB answered %1 and points to %2; no redirect is followed: check SATNOGS_DB_URL")
+                        .arg(status).arg(location.isEmpty() ? QStringLiteral("no address") : location));
+    }
+    if (status == 429) {
+        const std::optional<qint64> said = RetryAfterMs(outcome.retryAfter, clock_.NowUtc());
+        const qint64 waitMs = said ? std::clamp<qint64>(*said, FIRST_RETRY_MS, LONGEST_RETRY_AFTER_MS) : UNSAID_RETRY_AFTER_MS;
+        failures_ = 0;
+        retryMs_ = FIRST_RETRY_MS;
+        emit Notice(QStringLiteral("the SatNOGS DB answered 429 (too many requests): asking again in %1 s").arg((waitMs + 999) / 1000));
+        retry_->Start(waitMs);
+        return;
+    }
+    if (status == 0 || status >= 500)
+        return failed(status > 0 ? QStringLiteral("the SatNOGS DB answered %1").arg(status) : outcome.error);
+    stop(QStringLiteral("the SatNOGS DB answered %1 for %2").arg(status).arg(page_.toDisplayString()));
+}
+
+void SatnogsDbFetcher::readPage(const HttpOutcome& outcome)
+{
+    failures_ = 0;
+    retryMs_ = FIRST_RETRY_MS;
+    ++counts_.pages;
+    TelemetryPage page = ParseTelemetryPage(outcome.body);
+    if (!page.problem.isEmpty()) {
+        ++counts_.skippedPages;
+        emit Notice(QStringLiteral("page %1 (%2) skipped: %3").arg(counts_.pages).arg(page_.toDisplayString(), page.problem));
+    }
+    if (!page.unreadable.isEmpty()) {
+        counts_.unreadable += page.unreadable.size();
+        emit Notice(QStringLiteral("page %1 (%2): %3 entries left out: %4")
+                        .arg(counts_.pages).arg(page_.toDisplayString()).arg(page.unreadable.size()).arg(page.unreadable.join(QStringLiteral("; "))));
+    }
+    counts_.frames += page.frames;
+    counts_.nonBeacons += page.nonBeacons;
+    if (!page.beacons.empty())
+        take_(page.beacons);
+    emit Progress(counts_.pages, counts_.frames);
+
+    const std::optional<QUrl> next = NextPageUrl(outcome.link, page_);
+    if (!next)
+        return finish(End::Whole);
+    if (QString why; !SameServer(*next, request_.dbUrl) || !TokenMayGoTo(*next, why))
+        return stop(QStringLiteral("the next page is at %1, another server than SATNOGS_DB_URL's: the token is not sent there")
+                        .arg(next->toDisplayString(QUrl::RemoveUserInfo)));
+    request(*next);
+}
+
+void SatnogsDbFetcher::failed(const QString& why)
+{
+    if (++failures_ >= TRIES)
+        return stop(QStringLiteral("gave up after %1 tries: %2").arg(TRIES).arg(why));
+    emit Notice(QStringLiteral("%1: trying again in %2 s").arg(why).arg(retryMs_ / 1000));
+    retry_->Start(retryMs_);
+    retryMs_ *= 2;
+}
+
+void SatnogsDbFetcher::stop(const QString& why)
+{
+    stopReason_ = why;
+    finish(End::Stopped);
+}
+
+void SatnogsDbFetcher::finish(End end)
+{
+    end_ = end;
+    emit Finished();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringList>
+#include <QUrl>
+
+#include "archive/Archive.h"
+
+// What one page of the SatNOGS DB's telemetry list holds: a JSON list of objects with the
+// frame in hexadecimal, its ISO 8601 timestamp and its observer.
+struct TelemetryPage {
+    std::vector<ArchiveEntry> beacons;  // the VORNAK beacons, as the archive keeps them
+    qint64 frames = 0;                  // entries read, beacons or not
+    qint64 nonBeacons = 0;              // frames that are not 58 bytes long, left out
+    QStringList unreadable;             // why each entry without a frame or time was left out
+    QString problem;                    // not empty: the page is not such a list at all
+};
+
+// The origin of every reception fetched from the SatNOGS DB: the same whatever mirror served
+// it, so that a reception fetched twice is archived once.
+inline const QString SATNOGS_DB_ORIGIN = QStringLiteral("satnogs-db");
+
+TelemetryPage ParseTelemetryPage(QByteArrayView body);
+
+// The instant of a timestamp such as "2022-01-26T19:39:39Z" or "...39.123456+00:00", UTC
+// unless it carries an offset; none for any other text.
+std::optional<qint64> TimestampMs(const QString& text);
+
+// The next page a Link header names (rel="next"), resolved against the page's URL; none
+// when there is none.
+std::optional<QUrl> NextPageUrl(QByteArrayView linkHeader, const QUrl& pageUrl);

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "support/ArchiveQuery.h"
+#include "support/EventLoop.h"
+#include "support/StandInSatnogsDb.h"
+#include "ui/FetchDialog.h"
+#include "WindowFixture.h"
+
+namespace {
+
+const QByteArray TOKEN = "9d8e7f6a5b4c3d2e1f0a9b8c7d6e5f4a3b2c1d0e";
+
+// The window with a conf.ini that fetches from the stand-in DB into the archive beside it.
+class FetchWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f = std::make_unique<WindowFixture>("NORAD_ID=99999\nSATNOGS_DB_URL=" + db.Url().toEncoded() + "\nSATNOGS_TOKEN=" + TOKEN + "\n");
+    }
+
+    QString archive() const { return f->folder.filePath(QStringLiteral("vornak-archive.sqlite")); }
+    QLabel* state() const { return dialog->findChild<QLabel*>(QStringLiteral("fetchStateLabel")); }
+    bool ends(const QString& start) const
+    {
+        return runEventLoopUntil([&] { return state()->text().startsWith(start); }, PATIENCE_MS);
+    }
+
+    StandInSatnogsDb db;
+    std::unique_ptr<WindowFixture> f;
+    FetchDialog* dialog = nullptr;
+};
+
+// Every page is fetched with the token, and its beacons are archived with their observers.
+TEST_F(FetchWindow, TheDbsFramesComeIntoTheArchiveWithTheirObservers)
+{
+    db.AnswerPage(SatnogsBeacons(1, 25), 2);
+    db.AnswerPage(SatnogsBeacons(26, 5, QStringLiteral("20")));
+    dialog = f->window->FetchFromSatnogsDb();
+    ASSERT_TRUE(ends(QStringLiteral("Fetched:"))) << state()->text().toStdString();
+    EXPECT_EQ(state()->text(), QStringLiteral("Fetched: 2 pages, 30 frames, 0 non-beacons left out."));
+    EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("fetchButton"))->text(), QStringLiteral("Close"));
+    ASSERT_EQ(db.Requests().size(), 2u);
+    EXPECT_EQ(db.Requests().front().headers.value("authorization"), "Token " + TOKEN);
+    ASSERT_TRUE(runEventLoopUntil([&] { return queryNumber(archive(), "SELECT count(*) FROM reception WHERE source = 'satnogs-db'") == 30; },
+                                  PATIENCE_MS));
+    EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception WHERE station = 'DL26ABC' AND rx_text = '2022-01-26 20:26:00'"), 1);
+}
+
+// A refused token stops the fetch with why, never showing the token; nothing is archived.
+TEST_F(FetchWindow, ARefusedTokenIsTold)
+{
+    db.Answer({401, "Content-Type: application/json\r\n", R"({"detail":"Invalid token."})", false});
+    dialog = f->window->FetchFromSatnogsDb();
+    ASSERT_TRUE(ends(QStringLiteral("The fetch stopped: the SatNOGS DB refused the token"))) << state()->text().toStdString();
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QString::fromLatin1(TOKEN)));
+    EXPECT_FALSE(QFile::exists(archive()));
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "ui/FetchDialog.h"
+
+#include <thread>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "archive/ArchiveTarget.h"
+#include "archive/ArchiveWriter.h"
+#include "satnogsdb/FetchPlan.h"
+#include "ui/PlainLabel.h"
+
+FetchDialog::FetchDialog(const Settings& settings, ArchiveWriter& archive, QWidget* parent)
+    : QDialog(parent), archive_(archive), state_(NewPlainLabel(this, QStringLiteral("Reading the archive..."))),
+      notice_(NewPlainLabel(this)), progress_(new QProgressBar(this)), button_(new QPushButton(QStringLiteral("Cancel"), this))
+{
+    setObjectName(QStringLiteral("fetchDialog"));
+    setWindowTitle(QStringLiteral("Fetch from SatNOGS DB"));
+    state_->setObjectName(QStringLiteral("fetchStateLabel"));
+    state_->setWordWrap(true);
+    notice_->setObjectName(QStringLiteral("fetchNoticeLabel"));
+    notice_->setWordWrap(true);
+    progress_->setRange(0, 0);  // how many pages there are, nobody knows beforehand
+    button_->setObjectName(QStringLiteral("fetchButton"));
+    connect(button_, &QPushButton::clicked, this, &FetchDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(state_);
+    layout->addWidget(progress_);
+    layout->addWidget(notice_);
+    layout->addWidget(button_, 0, Qt::AlignRight);
+    resize(460, sizeHint().height());
+    plan(settings);
+}
+
+FetchDialog::~FetchDialog() = default;
+
+// Where to start is read from the archive off the window's thread: a team archive may take
+// its 10 s to answer.
+void FetchDialog::plan(const Settings& settings)
+{
+    QString why;
+    std::optional<FetchRequest> request = FetchRequestOf(settings, {}, why);
+    if (!request) {
+        stopWith(QStringLiteral("Cannot fetch from the SatNOGS DB: %1").arg(why));
+        return;
+    }
+    std::thread([target = archive_.Target(), request = *request, dialog = QPointer<FetchDialog>(this)]() mutable {
+        QString problem;
+        const std::unique_ptr<Archive> archive = MakeArchive(target);
+        // An archive file not yet made has fetched nothing; reading it would make it.
+        const bool none = target.kind == ArchiveTarget::Kind::Sqlite && !QFileInfo::exists(target.location);
+        const bool planned = none || (archive->Open(problem) && ContinueFromArchive(*archive, request.range, problem));
+        const QString name = archive->Name();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [dialog, planned, request, problem, name] {
+            if (!dialog)
+                return;
+            if (planned)
+                dialog->start(request);
+            else
+                dialog->stopWith(QStringLiteral("Cannot read the archive %1: %2").arg(name, problem));
+        }, Qt::QueuedConnection);
+    }).detach();
+}
+
+void FetchDialog::start(const FetchRequest& request)
+{
+    ArchiveWriter& archive = archive_;
+    fetcher_ = std::make_unique<SatnogsDbFetcher>(request, [&archive](std::vector<ArchiveEntry>& beacons) {
+        for (ArchiveEntry& beacon : beacons)
+            archive.Add(std::move(beacon));
+    });
+    connect(fetcher_.get(), &SatnogsDbFetcher::Progress, this, &FetchDialog::showProgress);
+    connect(fetcher_.get(), &SatnogsDbFetcher::Notice, notice_, &QLabel::setText);
+    connect(fetcher_.get(), &SatnogsDbFetcher::Finished, this, &FetchDialog::finished);
+    showProgress(0, 0);
+    fetcher_->Start();
+}
+
+void FetchDialog::showProgress(qint64 pages, qint64 frames)
+{
+    state_->setText(QStringLiteral("Fetching: %1 pages, %2 frames so far").arg(pages).arg(frames));
+}
+
+void FetchDialog::finished()
+{
+    const FetchCounts& counts = fetcher_->Counts();
+    QString text = QStringLiteral("%1 pages, %2 frames, %3 non-beacons left out").arg(counts.pages).arg(counts.frames).arg(counts.nonBeacons);
+    if (counts.skippedPages > 0)
+        text += QStringLiteral(", %1 pages skipped").arg(counts.skippedPages);
+    switch (fetcher_->Ended()) {
+    case SatnogsDbFetcher::End::Stopped:
+        text = QStringLiteral("The fetch stopped: %1. What came is archived (%2).").arg(fetcher_->StopReason(), text);
+        break;
+    case SatnogsDbFetcher::End::Cancelled:
+        text = QStringLiteral("Cancelled. What came is archived (%1).").arg(text);
+        break;
+    default:
+        text = QStringLiteral("Fetched: %1.").arg(text);
+        break;
+    }
+    stopWith(text);
+}
+
+void FetchDialog::stopWith(const QString& message)
+{
+    state_->setText(message);
+    progress_->setRange(0, 1);
+    progress_->setValue(1);
+    button_->setText(QStringLiteral("Close"));
+}
+
+void FetchDialog::reject()
+{
+    if (fetcher_ && fetcher_->Ended() == SatnogsDbFetcher::End::Running) {
+        fetcher_->Cancel();
+        return;
+    }
+    QDialog::reject();
+}

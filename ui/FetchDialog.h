@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include <QDialog>
+
+#include "config/Settings.h"
+#include "satnogsdb/SatnogsDbFetcher.h"
+
+class ArchiveWriter;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// "Fetch from SatNOGS DB...": VORNAK's frames fetched into the archive, from where the last
+// fetch left off (an hour before the newest frame already fetched), with the pages and
+// frames so far and Cancel. The window goes on meanwhile: the archive is read off its thread
+// and the fetch runs on its event loop.
+class FetchDialog : public QDialog {
+    Q_OBJECT
+public:
+    FetchDialog(const Settings& settings, ArchiveWriter& archive, QWidget* parent = nullptr);
+    ~FetchDialog() override;
+
+    // Cancels a running fetch, keeping what came.
+    void reject() override;
+
+private:
+    void plan(const Settings& settings);
+    void start(const FetchRequest& request);
+    void showProgress(qint64 pages, qint64 frames);
+    void finished();
+    void stopWith(const QString& message);
+
+    ArchiveWriter& archive_;
+    QLabel* state_;
+    QLabel* notice_;
+    QProgressBar* progress_;
+    QPushButton* button_;
+    std::unique_ptr<SatnogsDbFetcher> fetcher_;
+};

@@ -1,0 +1,379 @@
+#include "ui/history/HistoryChart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include "core/BeaconFormat.h"
+#include "ui/ChartScale.h"
+#include "ui/ChartTipLabel.h"
+#include "ui/history/HistoryRanges.h"
+#include "ui/history/HistoryRecords.h"
+
+namespace {
+
+constexpr qreal VALUE_AXIS_ROOM = 64;
+constexpr qreal MARGIN = 8;
+constexpr qreal LANE_GAP = 10;
+constexpr qreal TICK_LENGTH = 4;
+constexpr qreal LABEL_SPACING = 16;
+constexpr int DRAG_DISTANCE = 3;
+const QList<QColor> COLOURS{QColor(0x20, 0x9f, 0xdf), QColor(0x99, 0xca, 0x53), QColor(0xf6, 0xa6, 0x25),
+                            QColor(0x6d, 0x5f, 0xd5), QColor(0xbf, 0x59, 0x3e)};
+
+const FieldDef& def(int field)
+{
+    return BeaconFormat::FIELDS[static_cast<std::size_t>(field)];
+}
+
+QString titleOf(int field)
+{
+    const QString unit = FieldUnit(field);
+    return unit.isEmpty() ? FieldCaption(field) : QStringLiteral("%1 (%2)").arg(FieldCaption(field), unit);
+}
+
+// Where values land in a rectangle: low at its bottom, high at its top.
+qreal yOf(double value, const NiceScale& scale, const QRectF& area)
+{
+    return area.bottom() - (value - scale.low) / (scale.high - scale.low) * area.height();
+}
+
+NiceScale scaleOf(double low, double high)
+{
+    if (low > high)
+        return {0, 1, 1};
+    if (low == high)
+        return NiceScaleFor(low - 1, high + 1);
+    return NiceScaleFor(low, high);
+}
+
+// The value axis at the left of `area`: numbers, or a word field's words at its numbers.
+void paintValueAxis(QPainter& painter, const QRectF& area, const NiceScale& scale, int field)
+{
+    const QFontMetricsF metrics(painter.font());
+    const auto label = [&](double value, const QString& text) {
+        const qreal y = yOf(value, scale, area);
+        painter.setPen(QColor(0xe0, 0xe0, 0xe0));
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        painter.setPen(Qt::black);
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, VALUE_AXIS_ROOM - TICK_LENGTH - 2);
+        painter.drawText(QRectF(area.left() - VALUE_AXIS_ROOM, y - metrics.height() / 2, VALUE_AXIS_ROOM - TICK_LENGTH - 2,
+                                metrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, shown);
+    };
+    const std::span<const std::string_view> words = def(field).words;
+    if (!words.empty()) {
+        for (std::size_t n = 0; n < words.size(); ++n) {
+            if (n >= scale.low && n <= scale.high)
+                label(static_cast<double>(n), QString::fromLatin1(words[n].data(), static_cast<qsizetype>(words[n].size())));
+        }
+        return;
+    }
+    const int ticks = std::max(scale.ticks, 2);
+    for (int t = 0; t < ticks; ++t) {
+        const double value = scale.low + (scale.high - scale.low) * t / (ticks - 1);
+        label(value, QString::number(value, 'g', 6));
+    }
+}
+
+} // namespace
+
+HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent), tip_(NewChartTipLabel(this))
+{
+    setObjectName(QStringLiteral("historyChart"));
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    setMinimumSize(400, 240);
+    tip_->setObjectName(QStringLiteral("historyTip"));
+}
+
+void HistoryChart::SetRecords(const HistoryRecords* records)
+{
+    records_ = records;
+    update();
+}
+
+void HistoryChart::ShowFields(const QList<int>& fields, Mode mode)
+{
+    fields_ = fields;
+    mode_ = mode;
+    tip_->hide();
+    update();
+}
+
+void HistoryChart::SetRange(qint64 fromMs, qint64 toMs)
+{
+    const bool whole = viewFrom_ == rangeFrom_ && viewTo_ == rangeTo_;
+    rangeFrom_ = fromMs;
+    rangeTo_ = std::max(toMs, fromMs + SHORTEST_SPAN_MS);
+    if (whole)
+        ShowWholeRange();
+    else
+        showView(viewFrom_, viewTo_ - viewFrom_);
+}
+
+void HistoryChart::ShowWholeRange()
+{
+    viewFrom_ = rangeFrom_;
+    viewTo_ = rangeTo_;
+    update();
+}
+
+QRectF HistoryChart::PlotArea() const
+{
+    const QFontMetricsF metrics(font());
+    const qreal right = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) / 2 + MARGIN;
+    const qreal below = TICK_LENGTH + 2 * metrics.height() + MARGIN;
+    const qreal left = mode_ == Mode::OverTime ? VALUE_AXIS_ROOM : VALUE_AXIS_ROOM + metrics.height();
+    return QRectF(left, MARGIN, width() - left - right, height() - MARGIN - below);
+}
+
+void HistoryChart::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawn_.clear();
+    ticks_.clear();
+    labelRects_.clear();
+    dots_ = 0;
+    const QRectF plot = PlotArea();
+    if (!records_ || fields_.isEmpty() || plot.width() < 1 || plot.height() < 1)
+        return;
+    if (mode_ == Mode::OverTime)
+        paintOverTime(painter, plot);
+    else if (fields_.size() >= 2)
+        paintOneAgainstAnother(painter, plot);
+}
+
+void HistoryChart::paintOverTime(QPainter& painter, const QRectF& plot)
+{
+    const qsizetype lanes = fields_.size();
+    const qreal height = (plot.height() - LANE_GAP * static_cast<qreal>(lanes - 1)) / static_cast<qreal>(lanes);
+    for (qsizetype n = 0; n < lanes; ++n) {
+        const QRectF lane(plot.left(), plot.top() + static_cast<qreal>(n) * (height + LANE_GAP), plot.width(), height);
+        paintLane(painter, lane, fields_[n], COLOURS[n % COLOURS.size()]);
+    }
+    paintTimeAxis(painter, plot);
+}
+
+void HistoryChart::paintLane(QPainter& painter, const QRectF& lane, int field, const QColor& colour)
+{
+    const QFontMetricsF metrics(painter.font());
+    std::vector<ReducedPoint> points =
+        ReduceToColumns(records_->Times(), records_->Values(field), viewFrom_, viewTo_, static_cast<int>(lane.width()), RECEPTION_GAP_MS);
+    const QRectF area = lane.adjusted(0, metrics.height() + 2, 0, 0);
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const ReducedPoint& point : points) {
+        low = std::min(low, point.value);
+        high = std::max(high, point.value);
+    }
+    const bool words = !def(field).words.empty();
+    if (words && !points.empty()) {
+        low = 0;
+        high = static_cast<double>(def(field).words.size() - 1);
+    }
+    const NiceScale scale = words ? NiceScale{low - 0.25, high + 0.25, 2} : scaleOf(low, high);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(lane.left() + 2, lane.top(), lane.width() - 4, metrics.height()), Qt::AlignLeft, titleOf(field));
+    paintValueAxis(painter, area, scale, field);
+    painter.setPen(Qt::gray);
+    painter.drawRect(area);
+
+    painter.save();
+    painter.setClipRect(area);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(colour, 1.5));
+    const qreal msPerPx = static_cast<qreal>(viewTo_ - viewFrom_) / area.width();
+    const auto at = [&](const ReducedPoint& point) {
+        return QPointF(area.left() + static_cast<qreal>(point.utcMs - viewFrom_) / msPerPx, yOf(point.value, scale, area));
+    };
+    QPolygonF line;
+    const auto flush = [&] {
+        if (line.size() == 1)
+            painter.drawEllipse(line.first(), 1.5, 1.5);
+        else
+            painter.drawPolyline(line);
+        line.clear();
+    };
+    for (const ReducedPoint& point : points) {
+        const QPointF p = at(point);
+        if (!point.joined && !line.isEmpty())
+            flush();
+        if (words && !line.isEmpty())
+            line << QPointF(p.x(), line.last().y());
+        line << p;
+    }
+    if (!line.isEmpty())
+        flush();
+    painter.restore();
+    drawn_.push_back(std::move(points));
+}
+
+void HistoryChart::paintTimeAxis(QPainter& painter, const QRectF& plot)
+{
+    const QFontMetricsF metrics(painter.font());
+    ticks_ = TimeTicks(viewFrom_, viewTo_, plot.width(), [&](const QString& text) { return metrics.horizontalAdvance(text); },
+                       LABEL_SPACING);
+    painter.setPen(Qt::black);
+    const qreal msPerPx = static_cast<qreal>(viewTo_ - viewFrom_) / plot.width();
+    const qreal top = plot.bottom();
+    for (const TimeTick& tick : ticks_) {
+        const qreal x = plot.left() + static_cast<qreal>(tick.utcMs - viewFrom_) / msPerPx;
+        painter.drawLine(QPointF(x, top), QPointF(x, top + TICK_LENGTH));
+        const qreal width = metrics.horizontalAdvance(tick.label);
+        const QRectF label(x - width / 2, top + TICK_LENGTH, width, metrics.height());
+        painter.drawText(label, Qt::AlignCenter, tick.label);
+        labelRects_ << label;
+        if (!tick.date.isEmpty()) {
+            const qreal dateWidth = metrics.horizontalAdvance(tick.date);
+            // Kept whole within the chart: the last date ends at its right edge.
+            const qreal left = std::clamp(x - width / 2, 0.0, this->width() - dateWidth - 1);
+            const QRectF date(left, label.bottom(), dateWidth, metrics.height());
+            painter.drawText(date, Qt::AlignLeft, tick.date);
+            labelRects_ << date;
+        }
+    }
+    // Below the first label, left of where the dates start.
+    const QRectF utc(0, top + TICK_LENGTH + metrics.height(), VALUE_AXIS_ROOM / 2, metrics.height());
+    painter.drawText(utc, Qt::AlignRight, QStringLiteral("UTC"));
+}
+
+void HistoryChart::paintOneAgainstAnother(QPainter& painter, const QRectF& plot)
+{
+    const QFontMetricsF metrics(painter.font());
+    const std::span<const qint64> times = records_->Times();
+    const auto first = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), viewFrom_) - times.begin());
+    const auto end = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), viewTo_) - times.begin());
+    const std::span<const double> across = records_->Values(fields_[0]);
+    const std::span<const double> up = records_->Values(fields_[1]);
+    double xLow = std::numeric_limits<double>::infinity(), xHigh = -xLow, yLow = xLow, yHigh = -xLow;
+    for (std::size_t n = first; n < end; ++n) {
+        xLow = std::min(xLow, across[n]);
+        xHigh = std::max(xHigh, across[n]);
+        yLow = std::min(yLow, up[n]);
+        yHigh = std::max(yHigh, up[n]);
+    }
+    const NiceScale xScale = scaleOf(xLow, xHigh);
+    const NiceScale yScale = scaleOf(yLow, yHigh);
+    paintValueAxis(painter, plot, yScale, fields_[1]);
+    painter.setPen(Qt::gray);
+    painter.drawRect(plot);
+    painter.setPen(Qt::black);
+    const int xTicks = std::max(xScale.ticks, 2);
+    for (int t = 0; t < xTicks; ++t) {
+        const double value = xScale.low + (xScale.high - xScale.low) * t / (xTicks - 1);
+        const qreal x = plot.left() + (value - xScale.low) / (xScale.high - xScale.low) * plot.width();
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + TICK_LENGTH));
+        const QString text = QString::number(value, 'g', 6);
+        const qreal width = metrics.horizontalAdvance(text);
+        painter.drawText(QRectF(x - width / 2, plot.bottom() + TICK_LENGTH, width, metrics.height()), Qt::AlignCenter, text);
+    }
+    painter.drawText(QRectF(plot.left(), plot.bottom() + TICK_LENGTH + metrics.height(), plot.width(), metrics.height()),
+                     Qt::AlignHCenter, titleOf(fields_[0]));
+    painter.save();
+    painter.translate(0, plot.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), metrics.height()), Qt::AlignHCenter, titleOf(fields_[1]));
+    painter.restore();
+
+    // One dot per pixel, however many records fall on it.
+    const int columns = static_cast<int>(plot.width());
+    const int rows = static_cast<int>(plot.height());
+    std::vector<bool> taken(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    QPolygonF dots;
+    for (std::size_t n = first; n < end; ++n) {
+        const int column = std::clamp(static_cast<int>((across[n] - xScale.low) / (xScale.high - xScale.low) * columns), 0, columns - 1);
+        const int row = std::clamp(static_cast<int>((yScale.high - up[n]) / (yScale.high - yScale.low) * rows), 0, rows - 1);
+        const std::size_t cell = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
+        if (!taken[cell]) {
+            taken[cell] = true;
+            dots << QPointF(plot.left() + column + 0.5, plot.top() + row + 0.5);
+        }
+    }
+    painter.setPen(QPen(COLOURS[0], 2));
+    painter.drawPoints(dots);
+    dots_ = static_cast<int>(dots.size());
+}
+
+qint64 HistoryChart::timeAt(qreal x) const
+{
+    const QRectF plot = PlotArea();
+    const qreal share = std::clamp((x - plot.left()) / plot.width(), 0.0, 1.0);
+    return viewFrom_ + std::llround(share * static_cast<qreal>(viewTo_ - viewFrom_));
+}
+
+void HistoryChart::showView(qint64 fromMs, qint64 span)
+{
+    span = std::clamp(span, SHORTEST_SPAN_MS, rangeTo_ - rangeFrom_);
+    viewFrom_ = std::clamp(fromMs, rangeFrom_, rangeTo_ - span);
+    viewTo_ = viewFrom_ + span;
+    update();
+}
+
+void HistoryChart::wheelEvent(QWheelEvent* event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0 || mode_ != Mode::OverTime)
+        return;
+    const qint64 anchor = timeAt(event->position().x());
+    const double factor = std::pow(0.8, notches);
+    const qint64 span = std::llround(static_cast<double>(viewTo_ - viewFrom_) * factor);
+    const double share = static_cast<double>(anchor - viewFrom_) / static_cast<double>(viewTo_ - viewFrom_);
+    showView(anchor - std::llround(share * static_cast<double>(std::max(span, SHORTEST_SPAN_MS))), span);
+    event->accept();
+}
+
+void HistoryChart::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && mode_ == Mode::OverTime) {
+        dragFrom_ = event->position();
+        viewFromAtPress_ = viewFrom_;
+    }
+}
+
+void HistoryChart::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragFrom_ && (event->position() - *dragFrom_).manhattanLength() >= DRAG_DISTANCE) {
+        const qreal msPerPx = static_cast<qreal>(viewTo_ - viewFrom_) / PlotArea().width();
+        const qint64 shift = std::llround((event->position().x() - dragFrom_->x()) * msPerPx);
+        showView(viewFromAtPress_ - shift, viewTo_ - viewFrom_);
+    }
+    showTip(event->position());
+}
+
+void HistoryChart::mouseReleaseEvent(QMouseEvent*)
+{
+    dragFrom_.reset();
+}
+
+void HistoryChart::mouseDoubleClickEvent(QMouseEvent*)
+{
+    ShowWholeRange();
+}
+
+void HistoryChart::leaveEvent(QEvent* event)
+{
+    tip_->hide();
+    QWidget::leaveEvent(event);
+}
+
+void HistoryChart::showTip(QPointF position)
+{
+    const QRectF plot = PlotArea();
+    std::optional<std::size_t> record;
+    if (records_ && mode_ == Mode::OverTime && describe_ && plot.contains(position))
+        record = records_->Nearest(timeAt(position.x()), viewFrom_, viewTo_);
+    if (!record) {
+        tip_->hide();
+        return;
+    }
+    tip_->setText(describe_(*record));
+    tip_->adjustSize();
+    ShowChartTipAt(*tip_, position.toPoint());
+}

@@ -1,0 +1,280 @@
+#include "ui/history/HistoryWindow.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "archive/Archive.h"
+#include "archive/ArchiveWriter.h"
+#include "export/RecordWriter.h"
+#include "export/Snapshot.h"
+#include "ui/Artwork.h"
+#include "ui/ChartTip.h"
+#include "ui/PlainLabel.h"
+#include "ui/history/ArchiveReader.h"
+#include "ui/history/HistoryChart.h"
+#include "ui/history/HistoryFieldChooser.h"
+
+namespace {
+
+const QList<std::pair<HistoryRange, QString>> RANGE_CHOICES{
+    {HistoryRange::LastPass, QStringLiteral("Last pass")}, {HistoryRange::Day, QStringLiteral("24 hours")},
+    {HistoryRange::Week, QStringLiteral("7 days")},        {HistoryRange::Month, QStringLiteral("30 days")},
+    {HistoryRange::All, QStringLiteral("All")},            {HistoryRange::Between, QStringLiteral("From/to (UTC)")},
+};
+
+QDateTimeEdit* newUtcEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QDateTimeEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setTimeSpec(Qt::UTC);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+QPushButton* newButton(QWidget* parent, const QString& text, const char* name)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+// A path's format: JSON Lines for .jsonl and .json, else the CSV table.
+RecordFormat formatOfPath(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".jsonl"), Qt::CaseInsensitive) || path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)
+               ? RecordFormat::JsonLines
+               : RecordFormat::Csv;
+}
+
+} // namespace
+
+HistoryWindow::HistoryWindow(ArchiveTarget target, ArchiveWriter* writer, int field, const LocaleText& locale, Clock& clock,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window), texts_(locale), clock_(clock), fields_(new HistoryFieldChooser(this)),
+      rangeBox_(new QComboBox(this)), from_(newUtcEdit(this, "historyFrom")), to_(newUtcEdit(this, "historyTo")),
+      modeBox_(new QComboBox(this)), exportButton_(newButton(this, QStringLiteral("Export..."), "historyExport")),
+      pictureButton_(newButton(this, QStringLiteral("Picture..."), "historyPicture")), chart_(new HistoryChart(this)),
+      status_(NewPlainLabel(this)), reader_(std::make_unique<ArchiveReader>(std::move(target)))
+{
+    setObjectName(QStringLiteral("historyWindow"));
+    setWindowTitle(QStringLiteral("VORNAK History"));
+    setWindowIcon(AppIcon());
+    setAttribute(Qt::WA_DeleteOnClose);
+    rangeBox_->setObjectName(QStringLiteral("historyRange"));
+    for (const auto& [range, text] : RANGE_CHOICES)
+        rangeBox_->addItem(text, static_cast<int>(range));
+    rangeBox_->setCurrentIndex(static_cast<int>(HistoryRange::All));
+    modeBox_->setObjectName(QStringLiteral("historyMode"));
+    modeBox_->addItems({QStringLiteral("Over time"), QStringLiteral("One against another")});
+    status_->setObjectName(QStringLiteral("historyStatus"));
+    const QDateTime now = clock_.NowUtc();
+    from_->setDateTime(now.addDays(-1));
+    to_->setDateTime(now);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(NewPlainLabel(this, QStringLiteral("Range:")));
+    controls->addWidget(rangeBox_);
+    controls->addWidget(from_);
+    controls->addWidget(to_);
+    controls->addWidget(modeBox_);
+    controls->addStretch();
+    controls->addWidget(exportButton_);
+    controls->addWidget(pictureButton_);
+    auto* split = new QSplitter(this);
+    split->addWidget(fields_);
+    split->addWidget(chart_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 880});
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(split, 1);
+    layout->addWidget(status_);
+    resize(1100, 640);
+
+    chart_->SetRecords(&records_);
+    chart_->SetRecordDescription([this](std::size_t n) { return DescribeRecord(n); });
+    chooseSave_ = [this](const QString& caption, const QString& filter) -> std::optional<QString> {
+        const QString path = QFileDialog::getSaveFileName(this, caption, QString(), filter);
+        return path.isEmpty() ? std::nullopt : std::optional(path);
+    };
+    fields_->Choose({field});
+    connect(fields_, &HistoryFieldChooser::ChosenChanged, this, &HistoryWindow::showChosen);
+    connect(rangeBox_, &QComboBox::activated, this, [this] {
+        ChooseRange(static_cast<HistoryRange>(rangeBox_->currentData().toInt()),
+                    {from_->dateTime().toMSecsSinceEpoch(), to_->dateTime().toMSecsSinceEpoch()});
+    });
+    for (QDateTimeEdit* edit : {from_, to_}) {
+        connect(edit, &QDateTimeEdit::editingFinished, this, [this] {
+            if (range_ == HistoryRange::Between)
+                ChooseRange(HistoryRange::Between, {from_->dateTime().toMSecsSinceEpoch(), to_->dateTime().toMSecsSinceEpoch()});
+        });
+    }
+    connect(modeBox_, &QComboBox::activated, this, [this](int index) { ShowOneAgainstAnother(index == 1); });
+    connect(exportButton_, &QPushButton::clicked, this, &HistoryWindow::Export);
+    connect(pictureButton_, &QPushButton::clicked, this, &HistoryWindow::SavePicture);
+    if (writer)
+        connect(writer, &ArchiveWriter::StateChanged, this, &HistoryWindow::readFromArchive);
+    ChooseRange(HistoryRange::All);
+    showChosen();
+    readFromArchive();
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::ChooseFields(const QList<int>& fields)
+{
+    fields_->Choose(fields);
+    showChosen();
+}
+
+void HistoryWindow::ChooseRange(HistoryRange range, TimeSpan between)
+{
+    range_ = range;
+    rangeBox_->setCurrentIndex(static_cast<int>(range));
+    from_->setEnabled(range == HistoryRange::Between);
+    to_->setEnabled(range == HistoryRange::Between);
+    if (range == HistoryRange::Between) {
+        from_->setDateTime(QDateTime::fromMSecsSinceEpoch(between.fromMs, Qt::UTC));
+        to_->setDateTime(QDateTime::fromMSecsSinceEpoch(between.toMs, Qt::UTC));
+    }
+    showRange();
+    chart_->ShowWholeRange();
+    showRecords();
+}
+
+void HistoryWindow::ShowOneAgainstAnother(bool on)
+{
+    modeBox_->setCurrentIndex(on ? 1 : 0);
+    showChosen();
+}
+
+void HistoryWindow::showChosen()
+{
+    const bool against = modeBox_->currentIndex() == 1;
+    chart_->ShowFields(fields_->Chosen(), against ? HistoryChart::Mode::OneAgainstAnother : HistoryChart::Mode::OverTime);
+    showRecords();
+}
+
+void HistoryWindow::showRange()
+{
+    const TimeSpan span = SpanOfRange(range_, clock_.NowUtc().toMSecsSinceEpoch(), records_.Times(),
+                                      {from_->dateTime().toMSecsSinceEpoch(), to_->dateTime().toMSecsSinceEpoch()});
+    chart_->SetRange(span.fromMs, span.toMs);
+}
+
+void HistoryWindow::showRecords()
+{
+    if (reading_ && records_.Count() == 0) {
+        status_->setText(QStringLiteral("Reading the archive..."));
+        return;
+    }
+    QString text = QStringLiteral("%1 records in the archive").arg(QLocale::c().toString(static_cast<qlonglong>(records_.Count())));
+    if (chart_->ChartMode() == HistoryChart::Mode::OneAgainstAnother && chart_->Fields().size() < 2)
+        text += QStringLiteral("; choose two fields to plot one against the other (the first across, the second up)");
+    status_->setText(text);
+}
+
+QString HistoryWindow::Status() const
+{
+    return status_->text();
+}
+
+QString HistoryWindow::DescribeRecord(std::size_t n) const
+{
+    const TelemetryRecord record = records_.Record(n);
+    return record.reception.text + ChartTipValues(texts_, record, chart_->Fields());
+}
+
+// The first read takes everything; later ones the newest instant on, which is read again
+// so that receptions of that same instant archived since are not missed.
+void HistoryWindow::readFromArchive()
+{
+    if (reading_) {
+        readAgain_ = true;
+        return;
+    }
+    reading_ = true;
+    readAgain_ = false;
+    const std::optional<qint64> since = records_.Count() > 0 ? std::optional(records_.Times().back()) : std::nullopt;
+    auto read = std::make_shared<HistoryRecords>();
+    auto problem = std::make_shared<QString>();
+    reader_->Run(
+        [since, read, problem](Archive* archive, const QString& why) {
+            *problem = why;
+            if (archive && !archive->ReadFirstReceptions(TimeRange{since, std::nullopt},
+                                                         [&read](const TelemetryRecord& record) { read->Add(record); }, *problem))
+                *read = {};
+        },
+        [this, since, read, problem] {
+            reading_ = false;
+            records_.ReplaceFrom(since.value_or(std::numeric_limits<qint64>::min()), *read);
+            if (RangeFollowsNow(range_))
+                showRange();
+            chart_->update();
+            showRecords();
+            if (!problem->isEmpty())
+                status_->setText(QStringLiteral("Cannot read the archive: ") + *problem);
+            if (readAgain_)
+                readFromArchive();
+        });
+    showRecords();
+}
+
+void HistoryWindow::Export()
+{
+    if (exporting_)
+        return;
+    const std::optional<QString> path =
+        chooseSave_(QStringLiteral("Export the records in view"), QStringLiteral("CSV table (*.csv);;JSON Lines (*.jsonl)"));
+    if (!path)
+        return;
+    exporting_ = true;
+    const TimeRange range{chart_->ViewFromMs(), chart_->ViewToMs()};
+    auto result = std::make_shared<ExportResult>(ExportResult{*path, false, {}});
+    auto written = std::make_shared<qint64>(0);
+    status_->setText(QStringLiteral("Exporting to %1...").arg(*path));
+    reader_->Run(
+        [this, range, result, written](Archive* archive, const QString& why) {
+            QSaveFile file(result->path);
+            if (!archive) {
+                result->error = why.isEmpty() ? QStringLiteral("the archive holds no records yet") : why;
+                return;
+            }
+            if (!file.open(QIODevice::WriteOnly)) {
+                result->error = file.errorString();
+                return;
+            }
+            const std::unique_ptr<RecordWriter> writer = MakeRecordWriter(formatOfPath(result->path), file, texts_);
+            writer->Start();
+            QString readProblem;
+            const bool read = archive->ReadFirstReceptions(range, [&](const TelemetryRecord& record) {
+                writer->Take(record);
+                ++*written;
+            }, readProblem);
+            result->error = read ? writer->End() : readProblem;
+            if (result->error.isEmpty() && !file.commit())
+                result->error = file.errorString();
+            result->written = result->error.isEmpty();
+        },
+        [this, result, written] {
+            exporting_ = false;
+            status_->setText(result->written ? QStringLiteral("%1 records: %2").arg(*written).arg(result->StatusText())
+                                             : result->StatusText());
+        });
+}
+
+void HistoryWindow::SavePicture()
+{
+    const std::optional<QString> path = chooseSave_(QStringLiteral("Save the chart as a picture"), QStringLiteral("PNG picture (*.png)"));
+    if (path)
+        status_->setText(SnapshotStatusText(SavePictureAsPng(chart_->grab().toImage(), *path)));
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+#include "archive/ArchiveTarget.h"
+#include "core/FieldTexts.h"
+#include "core/time/Clock.h"
+#include "ui/history/HistoryRanges.h"
+#include "ui/history/HistoryRecords.h"
+
+class ArchiveReader;
+class ArchiveWriter;
+class HistoryChart;
+class HistoryFieldChooser;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QPushButton;
+
+// "VORNAK History": the archive's fields over any range, from a pass to years. The archive
+// is read whole once, off the window's thread, then again from its newest reception on
+// each time the writer has written a batch, so live frames come into a range that ends now.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `writer`, where there is one, tells when the archive has grown.
+    HistoryWindow(ArchiveTarget target, ArchiveWriter* writer, int field, const LocaleText& locale, Clock& clock,
+                  QWidget* parent = nullptr);
+    ~HistoryWindow() override;
+
+    // The save dialog: the chosen path, or none when cancelled.
+    using SaveChooser = std::function<std::optional<QString>(const QString& caption, const QString& filter)>;
+    void SetSaveChooser(SaveChooser chooser) { chooseSave_ = std::move(chooser); }
+
+    void ChooseFields(const QList<int>& fields);
+    void ChooseRange(HistoryRange range, TimeSpan between = {});
+    void ShowOneAgainstAnother(bool on);
+    // The records in view, read from the archive, as the CSV table (.csv) or JSON Lines (.jsonl).
+    void Export();
+    // The chart as a PNG picture.
+    void SavePicture();
+
+    bool IsReading() const { return reading_; }
+    bool IsExporting() const { return exporting_; }
+    const HistoryRecords& Records() const { return records_; }
+    HistoryChart& Chart() const { return *chart_; }
+    QString Status() const;
+    // The tip's text for record n.
+    QString DescribeRecord(std::size_t n) const;
+
+private:
+    void readFromArchive();
+    void showRecords();
+    void showChosen();
+    void showRange();
+
+    FieldTexts texts_;
+    Clock& clock_;
+    HistoryRecords records_;
+    HistoryRange range_ = HistoryRange::All;
+    HistoryFieldChooser* fields_;
+    QComboBox* rangeBox_;
+    QDateTimeEdit* from_;
+    QDateTimeEdit* to_;
+    QComboBox* modeBox_;
+    QPushButton* exportButton_;
+    QPushButton* pictureButton_;
+    HistoryChart* chart_;
+    QLabel* status_;
+    SaveChooser chooseSave_;
+    bool reading_ = false;
+    bool readAgain_ = false;
+    bool exporting_ = false;
+    // Last: it ends, and its jobs with it, before anything they use.
+    std::unique_ptr<ArchiveReader> reader_;
+};
