@@ -50,9 +50,6 @@ struct FieldSeries {
     std::vector<double> values;
 };
 
-// Puts a series read in another order in order of time; equal instants keep their order.
-void SortByTime(FieldSeries& series);
-
 // The telemetry archive: every frame once, by its bytes, with every reception of it. A
 // frame's first reception is its earliest known instant (the first archived while none is
 // known). SQLite for a station, PostgreSQL for a team; the schema and its meaning are the
@@ -75,6 +72,10 @@ public:
                                      QString& why) = 0;
     // One field's numbers for the frames whose first reception lies within `range`.
     virtual bool ReadField(int field, const TimeRange& range, FieldSeries& series, QString& why) = 0;
+    // The frames whose first reception lies within `range`, each with that instant, in order
+    // of time (ties in the order archived); frames whose reception time is unknown are left out.
+    virtual bool ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
+                            QString& why) = 0;
     // The newest reception instant from `source`; none when there is none.
     virtual bool NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why) = 0;
 };

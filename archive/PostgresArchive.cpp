@@ -417,6 +417,21 @@ bool PostgresArchive::ReadField(int field, const TimeRange& range, FieldSeries& 
     }, QStringLiteral("cannot read the archived values"), why);
 }
 
+bool PostgresArchive::ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
+                                 QString& why)
+{
+    PostgresParameters parameters;
+    const QString sql = QStringLiteral("SELECT frame, rx_time FROM telemetry%1 ORDER BY rx_time, id")
+                            .arg(whereInRange({QStringLiteral("rx_time IS NOT NULL")}, range, parameters));
+    BeaconFrame frame{};
+    return readRows(sql, parameters, [&](const pg_result* rows, int row) {
+        const QByteArrayView bytes = BytesAt(rows, row, 0);
+        frame = {};
+        std::copy_n(bytes.data(), std::min<qsizetype>(bytes.size(), BeaconFormat::FRAME_LENGTH), frame.begin());
+        take(frame, *InstantAt(rows, row, 1));
+    }, QStringLiteral("cannot read the archived frames"), why);
+}
+
 bool PostgresArchive::NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why)
 {
     const QString what = QStringLiteral("cannot read the newest reception");

@@ -33,6 +33,8 @@ public:
     bool ReadFirstReceptions(const TimeRange& range, const std::function<void(const TelemetryRecord&)>& take,
                              QString& why) override;
     bool ReadField(int field, const TimeRange& range, FieldSeries& series, QString& why) override;
+    bool ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
+                    QString& why) override;
     bool NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "archive/SqliteArchive.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <sqlite3.h>
@@ -429,40 +430,72 @@ bool SqliteArchive::ReadFirstReceptions(const TimeRange& range, const std::funct
 // A range of some thousand rows is read through the reception time's index. A larger one is
 // read in the table's own order and sorted here: a lookup of the row behind every index
 // entry would take several times as long.
-bool SqliteArchive::ReadField(int field, const TimeRange& range, FieldSeries& series, QString& why)
+template <typename Row, typename MakeRow>
+bool SqliteArchive::readInTimeOrder(const QString& columns, const TimeRange& range, std::vector<Row>& rows, MakeRow row, QString& why)
 {
-    const QString column = ArchiveFieldColumns().at(static_cast<std::size_t>(field));
     const QString where = rangeCondition(range, QStringLiteral("rx_time IS NOT NULL"));
-    FieldSeries read;
-    const QString indexed = QStringLiteral("SELECT rx_time, %1 FROM telemetry%2 ORDER BY rx_time, id LIMIT %3")
-                                .arg(column, where).arg(INDEXED_ROWS + 1);
-    if (!readSeries(indexed.toUtf8(), range, read, why))
-        return false;
-    if (read.values.size() > INDEXED_ROWS) {
-        read = {};
-        if (!readSeries(QStringLiteral("SELECT rx_time, %1 FROM telemetry NOT INDEXED%2").arg(column, where).toUtf8(), range, read, why))
+    const auto read = [&](const QString& sql) {
+        Statement statement;
+        if (!prepare(statement.handle, sql, why))
             return false;
-        SortByTime(read);
-    }
-    series.utcMs.insert(series.utcMs.end(), read.utcMs.begin(), read.utcMs.end());
-    series.values.insert(series.values.end(), read.values.begin(), read.values.end());
+        bindRange(statement.handle, range);
+        int step;
+        while ((step = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+            if (const std::optional<qint64> ms = ArchiveTimeMs(columnText(statement.handle, 0)))
+                rows.push_back(row(*ms, statement.handle));
+        }
+        return step == SQLITE_DONE || fail(QStringLiteral("cannot read the archive"), why);
+    };
+    if (!read(QStringLiteral("SELECT %1 FROM telemetry%2 ORDER BY rx_time, id LIMIT %3").arg(columns, where).arg(INDEXED_ROWS + 1)))
+        return false;
+    if (rows.size() <= INDEXED_ROWS)
+        return true;
+    rows.clear();
+    // Room for every frame at once: a million rows grown step by step are copied twice over.
+    Statement span;
+    if (prepare(span.handle, QStringLiteral("SELECT max(id) - min(id) + 1 FROM telemetry"), why) && sqlite3_step(span.handle) == SQLITE_ROW)
+        rows.reserve(static_cast<std::size_t>(std::max<qint64>(0, sqlite3_column_int64(span.handle, 0))));
+    if (!read(QStringLiteral("SELECT %1 FROM telemetry NOT INDEXED%2").arg(columns, where)))
+        return false;
+    const auto earlier = [](const Row& a, const Row& b) { return a.utcMs < b.utcMs; };
+    if (!std::is_sorted(rows.begin(), rows.end(), earlier))
+        std::stable_sort(rows.begin(), rows.end(), earlier);
     return true;
 }
 
-bool SqliteArchive::readSeries(const QByteArray& sql, const TimeRange& range, FieldSeries& series, QString& why)
+bool SqliteArchive::ReadField(int field, const TimeRange& range, FieldSeries& series, QString& why)
 {
-    Statement read;
-    if (!prepare(read.handle, QString::fromUtf8(sql), why))
+    struct Value {
+        qint64 utcMs;
+        double value;
+    };
+    std::vector<Value> values;
+    const QString columns = QStringLiteral("rx_time, ") + ArchiveFieldColumns().at(static_cast<std::size_t>(field));
+    if (!readInTimeOrder(columns, range, values, [](qint64 ms, sqlite3_stmt* row) { return Value{ms, sqlite3_column_double(row, 1)}; }, why))
         return false;
-    bindRange(read.handle, range);
-    int step;
-    while ((step = sqlite3_step(read.handle)) == SQLITE_ROW) {
-        if (const std::optional<qint64> ms = ArchiveTimeMs(columnText(read.handle, 0))) {
-            series.utcMs.push_back(*ms);
-            series.values.push_back(sqlite3_column_double(read.handle, 1));
-        }
+    series.utcMs.reserve(series.utcMs.size() + values.size());
+    series.values.reserve(series.values.size() + values.size());
+    for (const Value& value : values) {
+        series.utcMs.push_back(value.utcMs);
+        series.values.push_back(value.value);
     }
-    return step == SQLITE_DONE || fail(QStringLiteral("cannot read the archived values"), why);
+    return true;
+}
+
+bool SqliteArchive::ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
+                               QString& why)
+{
+    struct Frame {
+        qint64 utcMs;
+        BeaconFrame frame;
+    };
+    std::vector<Frame> frames;
+    if (!readInTimeOrder(QStringLiteral("rx_time, frame"), range, frames,
+                         [](qint64 ms, sqlite3_stmt* row) { return Frame{ms, columnFrame(row, 1)}; }, why))
+        return false;
+    for (const Frame& frame : frames)
+        take(frame.frame, frame.utcMs);
+    return true;
 }
 
 bool SqliteArchive::NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why)

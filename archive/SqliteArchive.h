@@ -25,6 +25,8 @@ public:
     bool ReadFirstReceptions(const TimeRange& range, const std::function<void(const TelemetryRecord&)>& take,
                              QString& why) override;
     bool ReadField(int field, const TimeRange& range, FieldSeries& series, QString& why) override;
+    bool ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
+                    QString& why) override;
     bool NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why) override;
 
     // Team outbox: receptions kept here for the team archive `target`, which could not be
@@ -52,7 +54,10 @@ private:
     bool exec(const char* sql, QString& why);
 
     bool prepare(sqlite3_stmt*& statement, const QString& sql, QString& why);
-    bool readSeries(const QByteArray& sql, const TimeRange& range, FieldSeries& series, QString& why);
+    // The rows `columns` (the reception time first) of the frames within `range`, made by
+    // `row`, in order of time.
+    template <typename Row, typename MakeRow>
+    bool readInTimeOrder(const QString& columns, const TimeRange& range, std::vector<Row>& rows, MakeRow row, QString& why);
     bool fail(const QString& what, QString& why);
     bool makeOrCheckSchema(QString& why);
     bool writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qint64& receptionId, QString& why);

@@ -162,6 +162,13 @@ TEST_F(SqliteArchiveTest, AFieldOfManyRowsComesInTheOrderOfTime)
         EXPECT_EQ(volts.utcMs, wanted.utcMs);
         EXPECT_EQ(volts.values, wanted.values);
     }
+
+    std::vector<std::pair<qint64, int>> frames;
+    QString why;
+    ASSERT_TRUE(archive->ReadFrames({}, [&](const BeaconFrame& frame, qint64 utcMs) {
+        frames.emplace_back(utcMs, (frame[31] << 8) | frame[32]);
+    }, why)) << why.toStdString();
+    EXPECT_EQ(frames, expected) << "whole frames come in the same order";
 }
 
 TEST_F(SqliteArchiveTest, TheNewestReceptionOfASource)

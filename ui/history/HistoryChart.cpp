@@ -188,7 +188,9 @@ void HistoryChart::paintLane(QPainter& painter, const QRectF& lane, int field, c
     painter.save();
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(colour, 1.5));
+    // A line one pixel wide is drawn as it is; a wider one is stroked as a polygon, several
+    // times slower over the two points of every pixel column.
+    painter.setPen(QPen(colour, 1));
     const qreal msPerPx = static_cast<qreal>(viewTo_ - viewFrom_) / area.width();
     const auto at = [&](const ReducedPoint& point) {
         return QPointF(area.left() + static_cast<qreal>(point.utcMs - viewFrom_) / msPerPx, yOf(point.value, scale, area));

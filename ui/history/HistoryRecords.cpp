@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-void HistoryRecords::Add(const TelemetryRecord& record)
+void HistoryRecords::Add(const BeaconFrame& frame, qint64 utcMs)
 {
-    if (!record.reception.utcMs)
-        return;
-    utcMs_.push_back(*record.reception.utcMs);
-    for (std::size_t b = 0; b < record.frame.size(); ++b)
-        bytes_[b].push_back(record.frame[b]);
+    utcMs_.push_back(utcMs);
+    for (std::size_t b = 0; b < frame.size(); ++b)
+        bytes_[b].push_back(frame[b]);
 }
 
 void HistoryRecords::ReplaceFrom(qint64 fromMs, const HistoryRecords& tail)

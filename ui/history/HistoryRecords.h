@@ -14,7 +14,7 @@
 // byte a record rather than a whole frame.
 class HistoryRecords {
 public:
-    void Add(const TelemetryRecord& record);
+    void Add(const BeaconFrame& frame, qint64 utcMs);
     // The records from `fromMs` on replaced by `tail`, the archive read again from there.
     void ReplaceFrom(qint64 fromMs, const HistoryRecords& tail);
 

@@ -210,8 +210,8 @@ void HistoryWindow::readFromArchive()
     reader_->Run(
         [since, read, problem](Archive* archive, const QString& why) {
             *problem = why;
-            if (archive && !archive->ReadFirstReceptions(TimeRange{since, std::nullopt},
-                                                         [&read](const TelemetryRecord& record) { read->Add(record); }, *problem))
+            if (archive && !archive->ReadFrames(TimeRange{since, std::nullopt},
+                                                [&read](const BeaconFrame& frame, qint64 utcMs) { read->Add(frame, utcMs); }, *problem))
                 *read = {};
         },
         [this, since, read, problem] {
