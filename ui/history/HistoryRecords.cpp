@@ -5,18 +5,20 @@
 void HistoryRecords::Add(const BeaconFrame& frame, qint64 utcMs)
 {
     utcMs_.push_back(utcMs);
-    for (std::size_t b = 0; b < frame.size(); ++b)
-        bytes_[b].push_back(frame[b]);
+    frames_.push_back(frame);
 }
 
-void HistoryRecords::ReplaceFrom(qint64 fromMs, const HistoryRecords& tail)
+void HistoryRecords::ReplaceFrom(qint64 fromMs, HistoryRecords&& tail)
 {
-    const auto kept = std::lower_bound(utcMs_.begin(), utcMs_.end(), fromMs) - utcMs_.begin();
-    utcMs_.resize(static_cast<std::size_t>(kept));
-    utcMs_.insert(utcMs_.end(), tail.utcMs_.begin(), tail.utcMs_.end());
-    for (std::size_t b = 0; b < bytes_.size(); ++b) {
-        bytes_[b].resize(static_cast<std::size_t>(kept));
-        bytes_[b].insert(bytes_[b].end(), tail.bytes_[b].begin(), tail.bytes_[b].end());
+    const auto kept = static_cast<std::size_t>(std::lower_bound(utcMs_.begin(), utcMs_.end(), fromMs) - utcMs_.begin());
+    if (kept == 0) {
+        utcMs_ = std::move(tail.utcMs_);
+        frames_ = std::move(tail.frames_);
+    } else {
+        utcMs_.resize(kept);
+        utcMs_.insert(utcMs_.end(), tail.utcMs_.begin(), tail.utcMs_.end());
+        frames_.resize(kept);
+        frames_.insert(frames_.end(), tail.frames_.begin(), tail.frames_.end());
     }
     for (std::vector<double>& values : values_)
         values.clear();
@@ -35,17 +37,15 @@ std::span<const double> HistoryRecords::Values(int field) const
         probe.frame[byte] = static_cast<std::uint8_t>(b);
         numbers[static_cast<std::size_t>(b)] = FieldValue(field, probe);
     }
-    const std::vector<std::uint8_t>& column = bytes_[byte];
-    values.resize(column.size());
-    std::transform(column.begin(), column.end(), values.begin(), [&](std::uint8_t b) { return numbers[b]; });
+    values.resize(frames_.size());
+    std::transform(frames_.begin(), frames_.end(), values.begin(), [&](const BeaconFrame& frame) { return numbers[frame[byte]]; });
     return values;
 }
 
 TelemetryRecord HistoryRecords::Record(std::size_t n) const
 {
     TelemetryRecord record;
-    for (std::size_t b = 0; b < bytes_.size(); ++b)
-        record.frame[b] = bytes_[b].at(n);
+    record.frame = frames_.at(n);
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMs_.at(n), Qt::UTC);
     record.reception = Reception(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz 'UTC'")), utcMs_[n]);
     return record;

@@ -9,14 +9,12 @@
 
 // The archive's frames as the history window holds them: every frame at its first
 // reception's instant (ms UTC), in order of time. A field's numbers are worked out from the
-// frames when first asked for, so choosing another field reads nothing again; the frames are
-// kept byte by byte, every record's byte n together, so that working out a field reads one
-// byte a record rather than a whole frame.
+// frames when first asked for, so choosing another field reads nothing again.
 class HistoryRecords {
 public:
     void Add(const BeaconFrame& frame, qint64 utcMs);
     // The records from `fromMs` on replaced by `tail`, the archive read again from there.
-    void ReplaceFrom(qint64 fromMs, const HistoryRecords& tail);
+    void ReplaceFrom(qint64 fromMs, HistoryRecords&& tail);
 
     std::size_t Count() const { return utcMs_.size(); }
     std::span<const qint64> Times() const { return utcMs_; }
@@ -28,6 +26,6 @@ public:
 
 private:
     std::vector<qint64> utcMs_;
-    std::array<std::vector<std::uint8_t>, BeaconFormat::FRAME_LENGTH> bytes_;
+    std::vector<BeaconFrame> frames_;
     mutable std::array<std::vector<double>, FIELD_COUNT> values_;
 };

@@ -216,7 +216,7 @@ void HistoryWindow::readFromArchive()
         },
         [this, since, read, problem] {
             reading_ = false;
-            records_.ReplaceFrom(since.value_or(std::numeric_limits<qint64>::min()), *read);
+            records_.ReplaceFrom(since.value_or(std::numeric_limits<qint64>::min()), std::move(*read));
             if (RangeFollowsNow(range_))
                 showRange();
             chart_->update();
