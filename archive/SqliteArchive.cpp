@@ -482,9 +482,14 @@ bool SqliteArchive::ReadField(int field, const TimeRange& range, FieldSeries& se
     return true;
 }
 
+// Whole frames are read once, not again and again as fields are: without the file's mapping,
+// whose every page costs a fault the first time it is touched. The connection goes on
+// without it.
 bool SqliteArchive::ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
                                QString& why)
 {
+    if (!exec("PRAGMA mmap_size = 0", why))
+        return false;
     struct Frame {
         qint64 utcMs;
         BeaconFrame frame;
