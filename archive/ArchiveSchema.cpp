@@ -2,6 +2,13 @@
 
 #include "archive/ArchiveColumns.h"
 
+namespace {
+
+// Frames in order of time, read from the index alone: a tenth of the table's bytes.
+const QString TIME_INDEX = QStringLiteral("CREATE INDEX telemetry_rx_time ON telemetry (rx_time, id, frame)");
+
+} // namespace
+
 QStringList ArchiveSchemaStatements(SqlDialect dialect)
 {
     const bool sqlite = dialect == SqlDialect::Sqlite;
@@ -19,7 +26,7 @@ QStringList ArchiveSchemaStatements(SqlDialect dialect)
         QStringLiteral("INSERT INTO vornak_archive (schema_version) VALUES (%1)").arg(ARCHIVE_SCHEMA_VERSION),
         QStringLiteral("CREATE TABLE telemetry (\n  id %1,\n  rx_time %2,\n  rx_text TEXT NOT NULL,\n  obc_time %2,\n"
                        "  frame %3 NOT NULL UNIQUE%4\n)").arg(id, instant, bytes, fields),
-        QStringLiteral("CREATE INDEX telemetry_rx_time ON telemetry (rx_time)"),
+        TIME_INDEX,
         QStringLiteral("CREATE TABLE reception (\n  id %1,\n  telemetry_id %2 NOT NULL REFERENCES telemetry (id),\n"
                        "  station TEXT NOT NULL,\n  rx_time %3,\n  rx_text TEXT NOT NULL,\n  source TEXT NOT NULL,\n"
                        "  origin TEXT NOT NULL,\n  UNIQUE (telemetry_id, station, rx_text, source, origin)\n)")
@@ -27,6 +34,15 @@ QStringList ArchiveSchemaStatements(SqlDialect dialect)
         QStringLiteral("CREATE TABLE team_outbox (\n  reception_id %1 NOT NULL REFERENCES reception (id),\n"
                        "  target TEXT NOT NULL,\n  PRIMARY KEY (reception_id, target)\n)").arg(reference),
     };
+}
+
+QStringList ArchiveUpgradeStatements(int fromVersion)
+{
+    QStringList statements;
+    if (fromVersion < 2)
+        statements << QStringLiteral("DROP INDEX telemetry_rx_time") << TIME_INDEX;
+    statements << QStringLiteral("UPDATE vornak_archive SET schema_version = %1").arg(ARCHIVE_SCHEMA_VERSION);
+    return statements;
 }
 
 QString TelemetryColumnList()

@@ -15,10 +15,13 @@
 // which sorts and compares as time.
 enum class SqlDialect { Sqlite, Postgres };
 
-constexpr int ARCHIVE_SCHEMA_VERSION = 1;
+// 2: the time index holds the frames.
+constexpr int ARCHIVE_SCHEMA_VERSION = 2;
 
 // The statements that make the schema's tables and indexes in an empty database.
 QStringList ArchiveSchemaStatements(SqlDialect dialect);
+// The statements that bring a schema of an earlier version to this one, in both dialects.
+QStringList ArchiveUpgradeStatements(int fromVersion);
 
 // "rx_time, rx_text, obc_time, frame, battery_volt, ...": the telemetry columns a frame's
 // row is written to, in that order.

@@ -228,7 +228,7 @@ bool PostgresArchive::connect(QString& why)
 }
 
 // Under an advisory lock held to the end of the transaction, so that stations starting
-// together on an empty database make the schema once. A database that holds anything else
+// together on an empty or older database make or upgrade the schema once. A database that holds anything else
 // than an archive this program can use is left as it is.
 bool PostgresArchive::makeOrCheckSchema(QString& why)
 {
@@ -267,6 +267,14 @@ bool PostgresArchive::makeOrCheckSchema(QString& why)
             why = QStringLiteral("it was made by a newer version of this program (archive schema %1; this one knows up to %2); "
                                  "it is not used and left as it is").arg(found).arg(ARCHIVE_SCHEMA_VERSION);
             return false;
+        }
+        if (found < ARCHIVE_SCHEMA_VERSION) {
+            for (const QString& statement : ArchiveUpgradeStatements(static_cast<int>(found))) {
+                if (!command(statement.toUtf8(), QStringLiteral("cannot upgrade its schema"), why)) {
+                    rollback();
+                    return false;
+                }
+            }
         }
     }
     return command("COMMIT", what, why);

@@ -196,19 +196,48 @@ bool SqliteArchive::makeOrCheckSchema(QString& why)
             why = QStringLiteral("it holds another program's tables; it is not used and left as it is");
             return false;
         }
-        Statement version;
-        if (!prepare(version.handle, QStringLiteral("SELECT max(schema_version) FROM vornak_archive"), why))
+        int found = 0;
+        if (!schemaVersion(found, why))
             return false;
-        const int found = sqlite3_step(version.handle) == SQLITE_ROW ? sqlite3_column_int(version.handle, 0) : 0;
-        sqlite3_reset(version.handle);  // no read stays open: the journal mode changes outside of one
         if (found > ARCHIVE_SCHEMA_VERSION) {
             why = QStringLiteral("it was made by a newer version of this program (archive schema %1; this one knows up to %2); "
                                  "it is not used and left as it is").arg(found).arg(ARCHIVE_SCHEMA_VERSION);
             return false;
         }
-        return exec("PRAGMA journal_mode = WAL", why) && exec("PRAGMA synchronous = NORMAL", why) && exec(CACHE_SIZE, why) && exec(MMAP_SIZE, why);
+        return exec("PRAGMA journal_mode = WAL", why) && exec("PRAGMA synchronous = NORMAL", why) && exec(CACHE_SIZE, why)
+            && exec(MMAP_SIZE, why) && (found == ARCHIVE_SCHEMA_VERSION || upgradeSchema(why));
     }
     why = QStringLiteral("its tables could not be made");
+    return false;
+}
+
+// No read stays open afterwards: the journal mode changes outside of one.
+bool SqliteArchive::schemaVersion(int& version, QString& why)
+{
+    Statement read;
+    if (!prepare(read.handle, QStringLiteral("SELECT max(schema_version) FROM vornak_archive"), why))
+        return false;
+    version = sqlite3_step(read.handle) == SQLITE_ROW ? sqlite3_column_int(read.handle, 0) : 0;
+    return true;
+}
+
+// Under the write lock, from the version found then: another program may be upgrading it
+// at the same time. An upgrade that fails leaves the archive as it was.
+bool SqliteArchive::upgradeSchema(QString& why)
+{
+    int found = 0;
+    if (!exec("BEGIN IMMEDIATE", why))
+        return false;
+    bool done = schemaVersion(found, why);
+    if (done && found < ARCHIVE_SCHEMA_VERSION) {
+        for (const QString& statement : ArchiveUpgradeStatements(found))
+            done = done && exec(statement.toUtf8().constData(), why);
+    }
+    if (done)
+        return exec("COMMIT", why);
+    QString ignored;
+    exec("ROLLBACK", ignored);
+    why = QStringLiteral("its schema could not be upgraded: ") + why;
     return false;
 }
 
@@ -482,25 +511,25 @@ bool SqliteArchive::ReadField(int field, const TimeRange& range, FieldSeries& se
     return true;
 }
 
-// Whole frames are read once, not again and again as fields are: without the file's mapping,
-// whose every page costs a fault the first time it is touched. The connection goes on
-// without it.
+// Whole frames in order of time come from the time index alone. They are read once, not
+// again and again as fields are: without the file's mapping, whose every page costs a fault
+// the first time it is touched. The connection goes on without it.
 bool SqliteArchive::ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
                                QString& why)
 {
     if (!exec("PRAGMA mmap_size = 0", why))
         return false;
-    struct Frame {
-        qint64 utcMs;
-        BeaconFrame frame;
-    };
-    std::vector<Frame> frames;
-    if (!readInTimeOrder(QStringLiteral("rx_time, frame"), range, frames,
-                         [](qint64 ms, sqlite3_stmt* row) { return Frame{ms, columnFrame(row, 1)}; }, why))
+    Statement read;
+    if (!prepare(read.handle, QStringLiteral("SELECT rx_time, frame FROM telemetry%1 ORDER BY rx_time, id")
+                                  .arg(rangeCondition(range, QStringLiteral("rx_time IS NOT NULL"))), why))
         return false;
-    for (const Frame& frame : frames)
-        take(frame.frame, frame.utcMs);
-    return true;
+    bindRange(read.handle, range);
+    int step;
+    while ((step = sqlite3_step(read.handle)) == SQLITE_ROW) {
+        if (const std::optional<qint64> ms = ArchiveTimeMs(columnText(read.handle, 0)))
+            take(columnFrame(read.handle, 1), *ms);
+    }
+    return step == SQLITE_DONE || fail(QStringLiteral("cannot read the archive"), why);
 }
 
 bool SqliteArchive::NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why)

@@ -60,6 +60,8 @@ private:
     bool readInTimeOrder(const QString& columns, const TimeRange& range, std::vector<Row>& rows, MakeRow row, QString& why);
     bool fail(const QString& what, QString& why);
     bool makeOrCheckSchema(QString& why);
+    bool schemaVersion(int& version, QString& why);
+    bool upgradeSchema(QString& why);
     bool writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qint64& receptionId, QString& why);
 
     QString path_;

@@ -51,6 +51,27 @@ TEST_F(PostgresArchiveTest, StationsStartingTogetherMakeTheSchemaOnce)
               "reception|team_outbox|telemetry|vornak_archive");
 }
 
+// A database of the first schema, whose time index held no frames, is brought up to date
+// in place when it is next opened, its records as they were.
+TEST_F(PostgresArchiveTest, ADatabaseOfAnEarlierSchemaIsUpgradedInPlace)
+{
+    write(*open(), {entryOf(numberedFrame(2), QStringLiteral("A"), T0_MS + 20), entryOf(numberedFrame(1), QStringLiteral("A"), T0_MS)});
+    PostgresSession admin(uri());
+    ASSERT_TRUE(admin.Run(QStringLiteral("DROP INDEX telemetry_rx_time; CREATE INDEX telemetry_rx_time ON telemetry (rx_time); "
+                                         "UPDATE vornak_archive SET schema_version = 1")))
+        << admin.Error().toStdString();
+    const QString indexHoldsFrames = QStringLiteral("SELECT indexdef LIKE '%frame%' FROM pg_indexes WHERE indexname = 'telemetry_rx_time'");
+    ASSERT_EQ(rows(indexHoldsFrames), "f");
+
+    const auto archive = open();
+    EXPECT_EQ(rows(QStringLiteral("SELECT schema_version FROM vornak_archive")), std::to_string(ARCHIVE_SCHEMA_VERSION));
+    EXPECT_EQ(rows(indexHoldsFrames), "t");
+    std::vector<qint64> times;
+    QString why;
+    ASSERT_TRUE(archive->ReadFrames({}, [&](const BeaconFrame&, qint64 utcMs) { times.push_back(utcMs); }, why)) << why.toStdString();
+    EXPECT_EQ(times, (std::vector<qint64>{T0_MS, T0_MS + 20}));
+}
+
 // Instants as timestamptz, the frame as bytea, every field as a double precision number in
 // a column named after its caption, holding the number the decoder shows.
 TEST_F(PostgresArchiveTest, AFrameIsKeptWithItsFieldsAsNumbersInColumnsNamedAfterTheirCaptions)

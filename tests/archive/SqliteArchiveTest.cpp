@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include <sqlite3.h>
 
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "archive/ArchiveColumns.h"
+#include "archive/ArchiveSchema.h"
 #include "archive/ArchiveTime.h"
 #include "archive/SqliteArchive.h"
 #include "support/ArchiveQuery.h"
@@ -99,7 +101,7 @@ TEST_F(SqliteArchiveTest, AFrameIsKeptOnceWithEveryReceptionAndItsFieldsAsNumber
     EXPECT_EQ(queryNumber(path(), "SELECT count(*) FROM telemetry"), 2);
     EXPECT_EQ(queryNumber(path(), "SELECT count(*) FROM reception"), 4);
     EXPECT_EQ(queryNumber(path(), "SELECT count(*) FROM telemetry WHERE battery_volt = 3.05 AND rx_time = '2022-01-26 19:00:00.000'"), 1);
-    EXPECT_EQ(queryNumber(path(), "SELECT schema_version FROM vornak_archive"), 1);
+    EXPECT_EQ(queryNumber(path(), "SELECT schema_version FROM vornak_archive"), ARCHIVE_SCHEMA_VERSION);
 }
 
 // A frame's first reception is its earliest known one, whenever it was archived.
@@ -163,12 +165,43 @@ TEST_F(SqliteArchiveTest, AFieldOfManyRowsComesInTheOrderOfTime)
         EXPECT_EQ(volts.values, wanted.values);
     }
 
-    std::vector<std::pair<qint64, int>> frames;
-    QString why;
-    ASSERT_TRUE(archive->ReadFrames({}, [&](const BeaconFrame& frame, qint64 utcMs) {
-        frames.emplace_back(utcMs, (frame[31] << 8) | frame[32]);
-    }, why)) << why.toStdString();
-    EXPECT_EQ(frames, expected) << "whole frames come in the same order";
+    const auto framesIn = [&](const TimeRange& range) {
+        std::vector<std::pair<qint64, int>> frames;
+        QString why;
+        EXPECT_TRUE(archive->ReadFrames(range, [&](const BeaconFrame& frame, qint64 utcMs) {
+            frames.emplace_back(utcMs, (frame[31] << 8) | frame[32]);
+        }, why)) << why.toStdString();
+        return frames;
+    };
+    EXPECT_EQ(framesIn({}), expected) << "whole frames come in the same order";
+    std::vector<std::pair<qint64, int>> from5s;
+    std::copy_if(expected.begin(), expected.end(), std::back_inserter(from5s), [](const auto& f) { return f.first >= T0 + 5000; });
+    EXPECT_EQ(framesIn({T0 + 5000, std::nullopt}), from5s);
+}
+
+// An archive of the first schema, whose time index held no frames, is brought up to date
+// in place the first time it is opened, its records as they were.
+TEST_F(SqliteArchiveTest, AnArchiveOfAnEarlierSchemaIsUpgradedInPlace)
+{
+    write(*open(), {entry(2, T0 + 2000), entry(1, T0 + 1000), entry(3, std::nullopt)});
+    const auto revert = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path()).constData(), &db);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    revert("DROP INDEX telemetry_rx_time; CREATE INDEX telemetry_rx_time ON telemetry (rx_time);"
+           "UPDATE vornak_archive SET schema_version = 1");
+    const char* indexHoldsFrames = "SELECT count(*) FROM sqlite_master WHERE name = 'telemetry_rx_time' AND sql LIKE '%frame%'";
+    ASSERT_EQ(queryNumber(path(), indexHoldsFrames), 0);
+
+    const auto archive = open();
+    EXPECT_EQ(queryNumber(path(), "SELECT schema_version FROM vornak_archive"), ARCHIVE_SCHEMA_VERSION);
+    EXPECT_EQ(queryNumber(path(), indexHoldsFrames), 1);
+    EXPECT_EQ(readTimes(*archive), QStringList({QStringLiteral("1@") + QString::fromLatin1(ArchiveTimeText(T0 + 1000)),
+                                                QStringLiteral("2@") + QString::fromLatin1(ArchiveTimeText(T0 + 2000)),
+                                                QStringLiteral("3@")}));
+    EXPECT_EQ(write(*archive, {entry(4, T0)}).newFrames, 1);
 }
 
 TEST_F(SqliteArchiveTest, TheNewestReceptionOfASource)
@@ -236,7 +269,7 @@ TEST_F(SqliteArchiveTest, AFileOfAnythingElseIsRefusedAndLeftAsItIs)
              sqlite3_open(QFile::encodeName(file).constData(), &db);
              sqlite3_exec(db, "UPDATE vornak_archive SET schema_version = 99", nullptr, nullptr, nullptr);
              sqlite3_close(db);
-         }, "made by a newer version of this program (archive schema 99; this one knows up to 1)"},
+         }, "made by a newer version of this program (archive schema 99; this one knows up to 2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,7 +26,18 @@ public:
     std::optional<std::size_t> Nearest(qint64 utcMs, qint64 fromMs, qint64 toMs) const;
 
 private:
+    // Frames are kept in blocks that never move, so that a million of them taken one by one
+    // are written once and never copied as the store grows.
+    static constexpr std::size_t BLOCK = std::size_t{1} << 16;
+    using Block = std::array<BeaconFrame, BLOCK>;
+    struct FreeBlock {
+        void operator()(Block* block) const;
+    };
+    using BlockMemory = std::unique_ptr<Block, FreeBlock>;
+    static BlockMemory newBlock();
+    const BeaconFrame& frame(std::size_t n) const { return (*blocks_[n / BLOCK])[n % BLOCK]; }
+
     std::vector<qint64> utcMs_;
-    std::vector<BeaconFrame> frames_;
+    std::vector<BlockMemory> blocks_;
     mutable std::array<std::vector<double>, FIELD_COUNT> values_;
 };
