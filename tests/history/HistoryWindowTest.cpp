@@ -144,7 +144,7 @@ TEST_F(HistoryWindowTest, TheTipNamesTheRecordUnderThePointerWithItsWords)
     EXPECT_EQ(tip->text(), expected);
 }
 
-TEST_F(HistoryWindowTest, WheelZoomsAroundThePointerAndDoubleClickShowsAll)
+TEST_F(HistoryWindowTest, WheelZoomsAroundThePointerDragPansAndDoubleClickShowsAll)
 {
     const auto window = open();
     HistoryChart& chart = window->Chart();
@@ -157,6 +157,26 @@ TEST_F(HistoryWindowTest, WheelZoomsAroundThePointerAndDoubleClickShowsAll)
     EXPECT_LT(span, (chart.RangeToMs() - chart.RangeFromMs()) * 6 / 10);
     const qint64 underNow = chart.ViewFromMs() + span / 2;
     EXPECT_LT(std::abs(underNow - under), span / 50) << "the instant under the pointer stays there";
+
+    // A drag to the left by a tenth of the plot shows a tenth of the span later; one far
+    // beyond the range's end stops there.
+    const auto drag = [&](int byPx) {
+        QTest::mousePress(&chart, Qt::LeftButton, {}, middle);
+        const QPointF to = middle + QPointF(byPx, 0);
+        QMouseEvent move(QEvent::MouseMove, to, chart.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &move);
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, to.toPoint());
+    };
+    const qint64 fromBefore = chart.ViewFromMs();
+    const int tenth = static_cast<int>(plot.width() / 10);
+    drag(-tenth);
+    EXPECT_EQ(chart.ViewToMs() - chart.ViewFromMs(), span);
+    EXPECT_NEAR(static_cast<double>(chart.ViewFromMs() - fromBefore), static_cast<double>(span) * tenth / plot.width(),
+                static_cast<double>(span) / 1000);
+    drag(-20 * tenth);
+    EXPECT_EQ(chart.ViewToMs(), chart.RangeToMs());
+    EXPECT_EQ(chart.ViewToMs() - chart.ViewFromMs(), span);
+
     QTest::mouseDClick(&chart, Qt::LeftButton, {}, middle);
     EXPECT_EQ(chart.ViewFromMs(), chart.RangeFromMs());
     EXPECT_EQ(chart.ViewToMs(), chart.RangeToMs());
