@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include <sqlite3.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -184,14 +182,8 @@ TEST_F(SqliteArchiveTest, AFieldOfManyRowsComesInTheOrderOfTime)
 TEST_F(SqliteArchiveTest, AnArchiveOfAnEarlierSchemaIsUpgradedInPlace)
 {
     write(*open(), {entry(2, T0 + 2000), entry(1, T0 + 1000), entry(3, std::nullopt)});
-    const auto revert = [&](const char* sql) {
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(path()).constData(), &db);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    };
-    revert("DROP INDEX telemetry_rx_time; CREATE INDEX telemetry_rx_time ON telemetry (rx_time);"
-           "UPDATE vornak_archive SET schema_version = 1");
+    EXPECT_EQ(executeSql(path(), "DROP INDEX telemetry_rx_time; CREATE INDEX telemetry_rx_time ON telemetry (rx_time);"
+                                 "UPDATE vornak_archive SET schema_version = 1"), QString());
     const char* indexHoldsFrames = "SELECT count(*) FROM sqlite_master WHERE name = 'telemetry_rx_time' AND sql LIKE '%frame%'";
     ASSERT_EQ(queryNumber(path(), indexHoldsFrames), 0);
 
@@ -256,19 +248,13 @@ TEST_F(SqliteArchiveTest, AFileOfAnythingElseIsRefusedAndLeftAsItIs)
              text.write(QByteArray(8192, 'x'));
          }, "cannot be read as a SQLite archive"},
         {"another program's", [](const QString& file) {
-             sqlite3* db = nullptr;
-             sqlite3_open(QFile::encodeName(file).constData(), &db);
-             sqlite3_exec(db, "CREATE TABLE contacts (call TEXT)", nullptr, nullptr, nullptr);
-             sqlite3_close(db);
+             executeSql(file, "CREATE TABLE contacts (call TEXT)");
          }, "holds another program's tables"},
         {"newer", [](const QString& file) {
              SqliteArchive made(file);
              QString ignored;
              made.Open(ignored);
-             sqlite3* db = nullptr;
-             sqlite3_open(QFile::encodeName(file).constData(), &db);
-             sqlite3_exec(db, "UPDATE vornak_archive SET schema_version = 99", nullptr, nullptr, nullptr);
-             sqlite3_close(db);
+             executeSql(file, "UPDATE vornak_archive SET schema_version = 99");
          }, "made by a newer version of this program (archive schema 99; this one knows up to 2)"},
     };
     for (const auto& c : cases) {

@@ -22,3 +22,15 @@ inline qint64 queryNumber(const QString& archive, const QByteArray& sql)
     sqlite3_close(db);
     return value;
 }
+
+// Runs SQL on a SQLite file as another program would; what SQLite said when it failed, else
+// an empty text.
+inline QString executeSql(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QString error;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK || sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return error;
+}
