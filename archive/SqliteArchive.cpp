@@ -1,6 +1,7 @@
 #include "archive/SqliteArchive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 
 #include <sqlite3.h>
@@ -110,8 +111,20 @@ SqliteArchive::~SqliteArchive()
 
 bool SqliteArchive::fail(const QString& what, QString& why)
 {
-    why = QStringLiteral("%1 (%2)").arg(what, QString::fromUtf8(sqlite3_errmsg(db_)));
+    // A full disk in words of its own: SQLite calls it "database or disk is full" where its
+    // pages did not fit, but "disk I/O error" where its shared-memory file could not grow.
+    const bool full = sqlite3_errcode(db_) == SQLITE_FULL || sqlite3_system_errno(db_) == ENOSPC;
+    const QString reason = full ? QStringLiteral("its disk is full") : QString::fromUtf8(sqlite3_errmsg(db_));
+    why = QStringLiteral("%1 (%2)").arg(what, reason);
     return false;
+}
+
+// A file that is no database differs from one that could not be read just now.
+bool SqliteArchive::failReading(QString& why)
+{
+    const int code = sqlite3_errcode(db_);
+    return fail(code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? QStringLiteral("it cannot be read as a SQLite archive")
+                                                                : QStringLiteral("it cannot be read"), why);
 }
 
 bool SqliteArchive::exec(const char* sql, QString& why)
@@ -165,13 +178,13 @@ bool SqliteArchive::makeOrCheckSchema(QString& why)
         Statement tables;
         const QByteArray listTables = "SELECT name FROM sqlite_master WHERE type = 'table'";
         if (sqlite3_prepare_v2(db_, listTables.constData(), -1, &tables.handle, nullptr) != SQLITE_OK)
-            return fail(QStringLiteral("it cannot be read as a SQLite archive"), why);
+            return failReading(why);
         QStringList names;
         int step;
         while ((step = sqlite3_step(tables.handle)) == SQLITE_ROW)
             names << columnString(tables.handle, 0);
         if (step != SQLITE_DONE)
-            return fail(QStringLiteral("it cannot be read as a SQLite archive"), why);
+            return failReading(why);
         if (names.isEmpty() && attempt == 0) {
             // Made under the write lock: another program may be making it at the same time.
             if (!exec(PAGE_SIZE, why) || !exec("BEGIN IMMEDIATE", why))
@@ -233,8 +246,9 @@ bool SqliteArchive::upgradeSchema(QString& why)
         for (const QString& statement : ArchiveUpgradeStatements(found))
             done = done && exec(statement.toUtf8().constData(), why);
     }
-    if (done)
-        return exec("COMMIT", why);
+    // A COMMIT that fails leaves the transaction open.
+    if (done && exec("COMMIT", why))
+        return true;
     QString ignored;
     exec("ROLLBACK", ignored);
     why = QStringLiteral("its schema could not be upgraded: ") + why;

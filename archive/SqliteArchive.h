@@ -59,6 +59,7 @@ private:
     template <typename Row, typename MakeRow>
     bool readInTimeOrder(const QString& columns, const TimeRange& range, std::vector<Row>& rows, MakeRow row, QString& why);
     bool fail(const QString& what, QString& why);
+    bool failReading(QString& why);
     bool makeOrCheckSchema(QString& why);
     bool schemaVersion(int& version, QString& why);
     bool upgradeSchema(QString& why);

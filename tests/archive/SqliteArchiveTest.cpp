@@ -294,6 +294,60 @@ TEST_F(SqliteArchiveTest, AFullDiskFailsTheBatchWholeAndTheArchiveGoesOnAfterwar
     EXPECT_EQ(readTimes(archive).size(), 2999);
 }
 
+// An upgrade that the disk has no room for is not done at all: the archive keeps its
+// records and its schema, says that its disk is full, and is upgraded once there is room.
+TEST_F(SqliteArchiveTest, AnUpgradeOnAFullDiskLeavesTheArchiveAsItWas)
+{
+    SmallDisk disk(32 * 1024 * 1024);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Problem().toStdString();
+    const QString file = disk.FilePath(QStringLiteral("vornak-archive.sqlite"));
+    std::vector<ArchiveEntry> batch;
+    for (int n = 1; n < 3000; ++n)
+        batch.push_back(entry(n, T0 + n));
+    {
+        SqliteArchive made(file);
+        QString why;
+        ASSERT_TRUE(made.Open(why)) << why.toStdString();
+        write(made, batch);
+    }
+    const auto openFails = [&](const char* because) {
+        SqliteArchive archive(file);
+        QString why;
+        EXPECT_FALSE(archive.Open(why));
+        EXPECT_TRUE(why.contains(QLatin1String(because))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String("its disk is full"))) << why.toStdString();
+    };
+
+    // With no other program on it, there is not even room to share its memory.
+    ASSERT_EQ(executeSql(file, "DROP INDEX telemetry_rx_time; CREATE INDEX telemetry_rx_time ON telemetry (rx_time);"
+                               "UPDATE vornak_archive SET schema_version = 1"), QString());
+    disk.Fill();
+    openFails("it cannot be read");
+    disk.Free();
+
+    // A reader keeps that memory, so the upgrade itself runs out of room.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "SELECT count(*) FROM telemetry", nullptr, nullptr, nullptr), SQLITE_OK);
+    disk.Fill();
+    openFails("its schema could not be upgraded");
+    disk.Free();
+    sqlite3_close(reader);
+
+    const char* indexHoldsFrames = "SELECT count(*) FROM sqlite_master WHERE name = 'telemetry_rx_time' AND sql LIKE '%frame%'";
+    EXPECT_EQ(queryNumber(file, "SELECT schema_version FROM vornak_archive"), 1);
+    EXPECT_EQ(queryNumber(file, indexHoldsFrames), 0);
+    EXPECT_EQ(queryNumber(file, "SELECT count(*) FROM telemetry"), 2999);
+
+    SqliteArchive archive(file);
+    QString why;
+    ASSERT_TRUE(archive.Open(why)) << why.toStdString();
+    EXPECT_EQ(queryNumber(file, "SELECT schema_version FROM vornak_archive"), ARCHIVE_SCHEMA_VERSION);
+    EXPECT_EQ(queryNumber(file, indexHoldsFrames), 1);
+    EXPECT_EQ(readTimes(archive).size(), 2999);
+}
+
 // An archive that cannot be written says why, and its file stays as it was.
 TEST_F(SqliteArchiveTest, AReadOnlyArchiveSaysSoAndIsLeftAsItIs)
 {
