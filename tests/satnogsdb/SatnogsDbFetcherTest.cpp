@@ -220,6 +220,33 @@ TEST_F(Fetching, NetworkErrorsAreTriedAgainThenGivenUp)
     EXPECT_TRUE(fetcher->StopReason().startsWith(QLatin1String("gave up after 5 tries: "))) << fetcher->StopReason().toStdString();
 }
 
+// A server that stalls, or sends a page without end, is asked again on a new connection
+// after the growing wait, and the fetch comes whole once it answers.
+TEST_F(Fetching, AStalledOrEndlessPageIsAskedForAgain)
+{
+    db.AnswerPage(SatnogsBeacons(0, 3), 2);
+    db.Answer(StandInSidsServer::Reply{0, {}, {}, false});    // no answer at all
+    db.Answer(StandInSidsServer::Reply{200, {}, {}, true});   // a body that never ends
+    db.AnswerPage(SatnogsBeacons(3, 3), 0);
+    start();
+    ASSERT_TRUE(runEventLoopUntil([&] { return db.Requests().size() == 2; }, PATIENCE_MS));
+    ASSERT_TRUE(clock.NextDueInMs());
+    clock.Advance(*clock.NextDueInMs());
+    EXPECT_EQ(waitForRetry(1), 1000);
+    EXPECT_EQ(notices.value(0), QStringLiteral("no reply within 30 s: trying again in 1 s"));
+    clock.Advance(1000);
+    EXPECT_EQ(waitForRetry(2), 2000);
+    EXPECT_EQ(notices.value(1), QStringLiteral("the page did not come whole: trying again in 2 s"));
+    clock.Advance(2000);
+
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Whole);
+    EXPECT_TRUE(fetcher->FetchedWhole());
+    EXPECT_EQ(taken.size(), 6u);
+    EXPECT_EQ(db.Requests().size(), 4u);
+    EXPECT_EQ(db.Connections(), 3) << "neither the stalled nor the endless connection serves another request";
+}
+
 // A broken page is named and skipped; the fetch follows its Link header and goes on, and
 // ends not whole.
 TEST_F(Fetching, ABrokenPageIsNamedAndSkipped)
