@@ -1,5 +1,6 @@
 #include "archive/Archive.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -30,4 +31,23 @@ ReceptionSource SourceNamed(const QString& name)
             return source;
     }
     return ReceptionSource::Live;
+}
+
+TimeRange ReceptionSpan(std::span<const ArchiveEntry> entries)
+{
+    TimeRange span;
+    for (const ArchiveEntry& entry : entries) {
+        if (const std::optional<qint64> ms = entry.reception.utcMs)
+            span = Joined(span, {*ms, *ms + 1});
+    }
+    return span;
+}
+
+TimeRange Joined(const TimeRange& a, const TimeRange& b)
+{
+    if (a.IsOpen())
+        return b;
+    if (b.IsOpen())
+        return a;
+    return {std::min(*a.sinceMs, *b.sinceMs), std::max(*a.untilMs, *b.untilMs)};
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 #include <QString>
@@ -38,6 +39,12 @@ struct TimeRange {
     bool IsOpen() const { return !sinceMs && !untilMs; }
 };
 
+// The reception instants of `entries`, from the earliest to just after the latest; open
+// where none is known.
+TimeRange ReceptionSpan(std::span<const ArchiveEntry> entries);
+// The smallest range that holds both, each bounded at both ends or open (none).
+TimeRange Joined(const TimeRange& a, const TimeRange& b);
+
 // What one batch added.
 struct ArchiveWrite {
     qint64 newFrames = 0;
@@ -50,6 +57,18 @@ struct FieldSeries {
     std::vector<double> values;
 };
 
+class Clock;
+
+// What an archive is handed by whoever uses it: a stop token whose stop ends the call
+// running (a connection being made, a statement, a wait for a lock) as soon as it can and
+// fails every later one; where a server's notices go (none: they are dropped); the clock
+// that times its waits for a lock (none: the machine's).
+struct ArchiveHooks {
+    std::stop_token stop;
+    std::function<void(const QString& notice)> notice;
+    Clock* clock = nullptr;
+};
+
 // The telemetry archive: every frame once, by its bytes, with every reception of it. A
 // frame's first reception is its earliest known instant (the first archived while none is
 // known). SQLite for a station, PostgreSQL for a team; the schema and its meaning are the
@@ -60,6 +79,10 @@ public:
 
     // Where it is, for messages: the file, or the server and database.
     virtual QString Name() const = 0;
+    // Whether the last failure is a refusal that will not cure itself (a file that is no
+    // archive or cannot be written, a login or right refused, a malformed URI, a newer
+    // schema), rather than one that may pass (a server away, a lock, a full disk).
+    virtual bool Refused() const = 0;
     // Connects and makes or upgrades the schema under a lock; false, with why, when the
     // archive cannot be used. A schema newer than this program knows is refused, unaltered.
     virtual bool Open(QString& why) = 0;

@@ -5,11 +5,11 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveTarget.h"
 
-QString ProbeArchive(const ArchiveTarget& target, const QString& defaultFile)
+QString ProbeArchive(const ArchiveTarget& target, const QString& defaultFile, const std::stop_token& stop)
 {
     if (target.kind == ArchiveTarget::Kind::None)
         return QStringLiteral("Nothing is archived.");
-    const std::unique_ptr<Archive> archive = MakeArchive(target);
+    const std::unique_ptr<Archive> archive = MakeArchive(target, {stop, {}, nullptr});
     if (target.kind == ArchiveTarget::Kind::Sqlite && !QFileInfo::exists(target.location)) {
         const QFileInfo folder(QFileInfo(target.location).absolutePath());
         // The default file's folder is made with it.

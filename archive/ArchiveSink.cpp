@@ -2,8 +2,9 @@
 
 #include "archive/ArchiveWriter.h"
 
-ArchiveSink::ArchiveSink(ArchiveWriter& writer, ReceptionSource source, QString origin, QString station, bool mayWait)
-    : writer_(writer), source_(source), origin_(std::move(origin)), station_(std::move(station)), mayWait_(mayWait)
+ArchiveSink::ArchiveSink(ArchiveWriter& writer, ReceptionSource source, QString origin, QString station,
+                         std::optional<std::stop_token> waitsUntil)
+    : writer_(writer), source_(source), origin_(std::move(origin)), station_(std::move(station)), waitsUntil_(std::move(waitsUntil))
 {
 }
 
@@ -22,8 +23,8 @@ void ArchiveSink::Take(const TelemetryRecord& record)
         if (const std::optional<QDateTime> utc = record.reception.Utc())
             entry.reception.utcMs = utc->toMSecsSinceEpoch();
     }
-    if (mayWait_)
-        writer_.AddWaiting(std::move(entry));
+    if (waitsUntil_)
+        writer_.AddWaiting(std::move(entry), *waitsUntil_);
     else
         writer_.Add(std::move(entry));
 }

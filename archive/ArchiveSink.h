@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <stop_token>
+
 #include <QString>
 
 #include "archive/Archive.h"
@@ -9,11 +12,12 @@ class ArchiveWriter;
 
 // The archive as a sink: every record it takes is archived as a reception from the source
 // and origin it is told, by the station it is told. A sink that may wait (a file import, a
-// decoding run) holds its source back while the archive is far behind; the live client's
-// never waits.
+// decoding run) holds its source back while the archive is far behind, until its stop
+// token stops; the live client's never waits.
 class ArchiveSink final : public RecordSink {
 public:
-    ArchiveSink(ArchiveWriter& writer, ReceptionSource source, QString origin, QString station, bool mayWait);
+    ArchiveSink(ArchiveWriter& writer, ReceptionSource source, QString origin, QString station,
+                std::optional<std::stop_token> waitsUntil);
 
     void SetOrigin(ReceptionSource source, const QString& origin);
     void SetStation(const QString& station) { station_ = station; }
@@ -24,5 +28,5 @@ private:
     ReceptionSource source_;
     QString origin_;
     QString station_;
-    bool mayWait_;
+    std::optional<std::stop_token> waitsUntil_;
 };

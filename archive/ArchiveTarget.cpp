@@ -1,6 +1,7 @@
 #include "archive/ArchiveTarget.h"
 
 #include "archive/PostgresArchive.h"
+#include "archive/PostgresUri.h"
 #include "archive/SqliteArchive.h"
 
 ArchiveTarget ArchiveTargetNamed(const QString& target)
@@ -19,11 +20,16 @@ ArchiveTarget ArchiveTargetOfSetting(const QString& setting, const QString& defa
     return ArchiveTargetNamed(setting);
 }
 
-std::unique_ptr<Archive> MakeArchive(const ArchiveTarget& target)
+QString ArchiveName(const ArchiveTarget& target)
+{
+    return target.IsTeam() ? PostgresUriWithoutPassword(target.location) : target.location;
+}
+
+std::unique_ptr<Archive> MakeArchive(const ArchiveTarget& target, const ArchiveHooks& hooks)
 {
     switch (target.kind) {
-    case ArchiveTarget::Kind::Sqlite: return std::make_unique<SqliteArchive>(target.location);
-    case ArchiveTarget::Kind::Postgres: return std::make_unique<PostgresArchive>(target.location);
+    case ArchiveTarget::Kind::Sqlite: return std::make_unique<SqliteArchive>(target.location, hooks);
+    case ArchiveTarget::Kind::Postgres: return std::make_unique<PostgresArchive>(target.location, hooks);
     case ArchiveTarget::Kind::None: break;
     }
     return nullptr;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Archive;
+struct ArchiveHooks;
 
 // Where records are archived: nowhere, a SQLite file, or a PostgreSQL database given by a
 // libpq connection URI (postgresql:// or postgres://).
@@ -24,8 +25,11 @@ ArchiveTarget ArchiveTargetNamed(const QString& target);
 // ArchiveTargetNamed.
 ArchiveTarget ArchiveTargetOfSetting(const QString& setting, const QString& defaultFile);
 
+// The target as messages name it: the file, or the URI without its password.
+QString ArchiveName(const ArchiveTarget& target);
+
 // The archive of a target (none for Kind::None), not yet opened.
-std::unique_ptr<Archive> MakeArchive(const ArchiveTarget& target);
+std::unique_ptr<Archive> MakeArchive(const ArchiveTarget& target, const ArchiveHooks& hooks);
 
 // The default archive's file name.
 inline const QString DEFAULT_ARCHIVE_FILE = QStringLiteral("vornak-archive.sqlite");

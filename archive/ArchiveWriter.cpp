@@ -1,81 +1,76 @@
 #include "archive/ArchiveWriter.h"
 
-#include <QFileInfo>
-#include <QLocale>
+#include <algorithm>
 
-#include "archive/SqliteArchive.h"
-#include "archive/TeamCopy.h"
+#include <QFileInfo>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-QString withThousands(qint64 n)
+// `count` records are not archived, for the reason the archive fails.
+void giveUp(ArchiveState& state, qint64 count)
 {
-    QLocale english(QLocale::English);
-    english.setNumberOptions(QLocale::DefaultNumberOptions);
-    return english.toString(n);
+    state.notArchived += count;
+    state.notArchivedProblem = state.writingProblem;
 }
 
 } // namespace
 
-ArchiveWriter::ArchiveWriter(ArchiveTarget target, QString localFile, QObject* parent)
-    : QObject(parent), target_(std::move(target)), name_(MakeArchive(target_)->Name()), localFile_(std::move(localFile))
+ArchiveWriter::ArchiveWriter(ArchiveTarget target, QString localFile, Clock& clock, QObject* parent)
+    : QObject(parent), target_(std::move(target)), name_(ArchiveName(target_)), localFile_(std::move(localFile)),
+      clock_(clock), queue_(QUEUE_ROOM, QUEUE_LIMIT), retry_(clock, FIRST_RETRY_MS, LONGEST_RETRY_MS),
+      teamRetry_(clock, TEAM_RETRY_MS, TEAM_RETRY_MS), thread_(this)
 {
     // Records kept for the team archive by an earlier run are copied at start.
     syncAsked_ = target_.IsTeam() && QFileInfo::exists(localFile_);
-    thread_ = std::thread(&ArchiveWriter::run, this);
+    busy_ = syncAsked_;
+    thread_.Start([this](std::stop_token stop) { run(std::move(stop)); });
 }
 
 ArchiveWriter::~ArchiveWriter()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        givingUp_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+    Close();
 }
 
-void ArchiveWriter::Add(ArchiveEntry entry)
+bool ArchiveWriter::Add(ArchiveEntry entry)
+{
+    if (queue_.Add(std::move(entry)))
+        return true;
+    update([](ArchiveState& state) {
+        ++state.notArchived;
+        state.notArchivedProblem = QStringLiteral("the archive was too far behind (%1 records waiting)").arg(QUEUE_LIMIT);
+    });
+    return false;
+}
+
+bool ArchiveWriter::AddWaiting(ArchiveEntry entry, const std::stop_token& stop)
+{
+    if (queue_.AddWaiting(std::move(entry), stop))
+        return true;
+    // A producer that was stopped has not lost its record: it never handed it over.
+    if (!stop.stop_requested())
+        update([](ArchiveState& state) { giveUp(state, 1); });
+    return false;
+}
+
+ArchiveState ArchiveWriter::Finish()
 {
     {
         std::lock_guard lock(mutex_);
-        if (queue_.size() >= QUEUE_LIMIT) {
-            ++leftOut_;
-            return;
-        }
-        queue_.push_back(std::move(entry));
-        if (queue_.size() < static_cast<std::size_t>(BATCH))
-            return;
+        finishing_ = true;
     }
-    wake_.notify_all();
+    queue_.Wake();
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] {
+        return closed_ || state_.writing == ArchiveState::Writing::GaveUp ? !busy_ : !busy_ && queue_.IsEmpty();
+    });
+    return state_;
 }
 
-void ArchiveWriter::AddWaiting(ArchiveEntry entry)
+ArchiveState ArchiveWriter::Close()
 {
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return queue_.size() < QUEUE_BOUND; });
-    queue_.push_back(std::move(entry));
-    if (queue_.size() >= static_cast<std::size_t>(BATCH)) {
-        lock.unlock();
-        wake_.notify_all();
-    }
-}
-
-QString ArchiveWriter::Finish()
-{
-    std::unique_lock lock(mutex_);
-    givingUp_ = true;
-    wake_.notify_all();
-    room_.wait(lock, [this] { return queue_.empty() && writing_ == 0; });
-    QStringList failed;
-    if (failedAtFinish_ > 0)
-        failed << QStringLiteral("%1 records could not be archived: %2").arg(failedAtFinish_).arg(lastProblem_);
-    if (leftOut_ > 0)
-        failed << QStringLiteral("%1 records were left out: the archive was too far behind").arg(leftOut_);
-    return failed.join(QStringLiteral("; "));
+    thread_.Stop();
+    std::lock_guard lock(mutex_);
+    return state_;
 }
 
 void ArchiveWriter::SyncNow()
@@ -84,234 +79,242 @@ void ArchiveWriter::SyncNow()
         std::lock_guard lock(mutex_);
         syncAsked_ = true;
     }
-    wake_.notify_all();
+    queue_.Wake();
 }
 
-qint64 ArchiveWriter::Archived() const
+ArchiveState ArchiveWriter::State() const
 {
     std::lock_guard lock(mutex_);
-    return archived_;
+    return state_;
 }
 
-qint64 ArchiveWriter::NewFrames() const
+void ArchiveWriter::update(const std::function<void(ArchiveState&)>& change)
 {
-    std::lock_guard lock(mutex_);
-    return newFrames_;
-}
-
-qint64 ArchiveWriter::WaitingForTeam() const
-{
-    std::lock_guard lock(mutex_);
-    return waitingForTeam_;
-}
-
-QString ArchiveWriter::LastProblem() const
-{
-    std::lock_guard lock(mutex_);
-    return lastProblem_;
-}
-
-QString ArchiveWriter::StateText() const
-{
-    std::lock_guard lock(mutex_);
-    QString text = QStringLiteral("archived %1").arg(withThousands(archived_));
-    if (waitingForTeam_ > 0)
-        text += QStringLiteral("; %1 waiting for the team archive").arg(withThousands(waitingForTeam_));
-    if (!lastProblem_.isEmpty())
-        text += QStringLiteral("; ") + lastProblem_;
-    return text;
-}
-
-void ArchiveWriter::tellProblem(const QString& message)
-{
+    ArchiveState changed;
     {
         std::lock_guard lock(mutex_);
-        if (lastProblem_ == message)
+        const ArchiveState before = state_;
+        change(state_);
+        if (state_ == before)
             return;
-        lastProblem_ = message;
+        changed = state_;
     }
-    emit Problem(message);
-}
-
-void ArchiveWriter::tellState()
-{
-    emit StateChanged(StateText());
+    emit StateChanged(changed);
 }
 
 // The writer's thread: what waits, in batches, when a batch is full or the flush time has
-// come; the team archive's copies when they are due; on a failure the same batch again
-// after a wait.
-void ArchiveWriter::run()
+// come; the team archive's copies when they are due; a failed batch again when its retry is.
+void ArchiveWriter::run(std::stop_token stop)
 {
-    auto retryWait = std::chrono::milliseconds(1000);
-    std::deque<ArchiveEntry> taken;
-    std::vector<ArchiveEntry> batch;
-    for (;;) {
+    hooks_ = {stop, [this](const QString& notice) { emit Notice(notice); }, &clock_};
+    if (target_.IsTeam())
+        outbox_ = std::make_unique<TeamOutbox>(localFile_, hooks_);
+    while (!stop.stop_requested()) {
+        const qint64 waitMs = pending_.empty() ? FLUSH_MS : std::clamp<qint64>(retry_.MsUntilDue(), 1, FLUSH_MS);
+        queue_.WaitForWork(pending_.empty() ? BATCH : 0, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs), stop);
+        if (stop.stop_requested())
+            break;
         bool sync = false;
         bool finishing = false;
         {
-            std::unique_lock lock(mutex_);
-            const auto flushAt = Clock::now() + std::chrono::milliseconds(FLUSH_MS);
-            wake_.wait_until(lock, flushAt, [this] {
-                return stopping_ || syncAsked_ || queue_.size() >= static_cast<std::size_t>(BATCH);
-            });
-            if (queue_.empty() && stopping_)
-                return;
-            sync = syncAsked_ || (!teamReachable_ && Clock::now() >= nextTeamTry_ && waitingForTeam_ > 0);
-            syncAsked_ = false;
-            finishing = givingUp_;
-            // Taken whole: no one who hands over a record waits while batches are moved out.
-            taken.swap(queue_);
-            writing_ = taken.empty() ? 0 : 1;
+            std::lock_guard lock(mutex_);
+            sync = std::exchange(syncAsked_, false);
+            finishing = finishing_;
+            busy_ = true;
         }
-        room_.notify_all();
-        if (sync)
-            syncTeam();
-        bool failed = false;
-        while (!taken.empty() && !failed) {
-            const auto end = taken.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(taken.size(), BATCH));
-            batch.assign(std::make_move_iterator(taken.begin()), std::make_move_iterator(end));
-            taken.erase(taken.begin(), end);
-            writeBatch(batch);
-            // Written, or the program is ending and a failed batch is given up.
-            failed = !batch.empty() && !finishing;
-            if (!failed) {
-                std::lock_guard lock(mutex_);
-                failedAtFinish_ += static_cast<qint64>(batch.size());
-                retryWait = std::chrono::milliseconds(1000);
-            }
+        if (target_.IsTeam() && (sync || (state_.team != ArchiveState::Team::Reached && teamRetry_.Due())))
+            copyOutbox(stop);
+        if (pending_.empty() || retry_.Due()) {
+            std::deque<ArchiveEntry> taken = queue_.TakeAll();
+            pending_.insert(pending_.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+            if (writeAll(pending_))
+                succeeded();
         }
-        std::unique_lock lock(mutex_);
-        if (failed) {
-            // The batch and what came after it go back to the front and wait.
-            queue_.insert(queue_.begin(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
-            queue_.insert(queue_.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
-            taken.clear();
-            wake_.wait_for(lock, retryWait, [this] { return givingUp_; });
-            retryWait = std::min(2 * retryWait, std::chrono::milliseconds(LONGEST_RETRY_MS));
+        giveUpWhenDue();
+        if (finishing && State().writing == ArchiveState::Writing::GaveUp)
+            dropPending();
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = !pending_.empty();
         }
-        const bool wrote = writing_ != 0 && !failed;
-        writing_ = 0;
-        lock.unlock();
-        room_.notify_all();
-        if (wrote)
-            tellState();
+        done_.notify_all();
     }
+    shutDown();
 }
 
-// Writes the batch to the target (or keeps it locally for an unreachable team archive);
-// empties it when it is on disk, leaves it as it was when not.
-void ArchiveWriter::writeBatch(std::vector<ArchiveEntry>& batch)
+// Stopped: nothing more waits for a server or a lock. A team archive's records are kept in
+// the station's own file; a file's are written if its lock is free.
+void ArchiveWriter::shutDown()
 {
-    QString why;
-    const bool written = target_.IsTeam() ? writeToTeam(batch, why) : writeToFile(batch, why);
-    const bool kept = !written && target_.IsTeam() && keepLocally(batch, why);
-    if (!written && !kept) {
-        tellProblem(QStringLiteral("could not archive into %1: %2").arg(target_.IsTeam() ? localFile_ : name_, why));
-        return;
+    std::deque<ArchiveEntry> taken = queue_.TakeAll();
+    pending_.insert(pending_.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+    while (!pending_.empty()) {
+        const auto size = static_cast<std::ptrdiff_t>(std::min<std::size_t>(pending_.size(), BATCH));
+        const std::vector<ArchiveEntry> batch(pending_.begin(), pending_.begin() + size);
+        QString why;
+        bool refused = false;
+        const bool kept = target_.IsTeam() ? keepForTeam(batch, why, refused) : writeToArchive(batch, why, refused);
+        if (!kept) {
+            failed(why, refused);
+            break;
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + size);
     }
+    dropPending();
     {
         std::lock_guard lock(mutex_);
-        archived_ += static_cast<qint64>(batch.size());
-        if (written)
-            lastProblem_.clear();
+        closed_ = true;
+        busy_ = false;
     }
-    batch.clear();
+    done_.notify_all();
 }
 
-bool ArchiveWriter::writeToFile(const std::vector<ArchiveEntry>& batch, QString& why)
+void ArchiveWriter::dropPending()
 {
-    if (!archive_) {
-        archive_ = MakeArchive(target_);
-        if (!archive_->Open(why)) {
-            archive_.reset();
+    const auto dropped = static_cast<qint64>(pending_.size() + queue_.TakeAll().size());
+    pending_.clear();
+    if (dropped > 0)
+        update([dropped](ArchiveState& state) { giveUp(state, dropped); });
+}
+
+bool ArchiveWriter::writeAll(std::deque<ArchiveEntry>& records)
+{
+    while (!records.empty()) {
+        const auto size = static_cast<std::ptrdiff_t>(std::min<std::size_t>(records.size(), BATCH));
+        const std::vector<ArchiveEntry> batch(std::make_move_iterator(records.begin()),
+                                              std::make_move_iterator(records.begin() + size));
+        QString why;
+        bool refused = false;
+        if (!writeBatch(batch, why, refused)) {
+            std::move(batch.begin(), batch.end(), records.begin());
+            failed(why, refused);
             return false;
         }
+        records.erase(records.begin(), records.begin() + size);
+        update([&](ArchiveState& state) { state.archived += size; });
     }
-    ArchiveWrite added;
-    if (!archive_->Write(batch, added, why))
-        return false;
-    std::lock_guard lock(mutex_);
-    newFrames_ += added.newFrames;
     return true;
 }
 
-// The team archive is not tried again for a minute; records wait locally meanwhile.
-void ArchiveWriter::teamFailed(const QString& what, const QString& why)
+// To the team archive while it takes them, else to its outbox; a file's straight to it.
+bool ArchiveWriter::writeBatch(std::span<const ArchiveEntry> batch, QString& why, bool& refused)
+{
+    if (!target_.IsTeam())
+        return writeToArchive(batch, why, refused);
+    if (state_.team == ArchiveState::Team::Reached) {
+        if (writeToArchive(batch, why, refused))
+            return true;
+        teamFailed(why, refused);
+        refused = false;
+    }
+    return keepForTeam(batch, why, refused);
+}
+
+bool ArchiveWriter::openArchive(QString& why, bool& refused)
+{
+    if (archive_)
+        return true;
+    archive_ = MakeArchive(target_, hooks_);
+    if (archive_->Open(why))
+        return true;
+    refused = archive_->Refused();
+    archive_.reset();
+    return false;
+}
+
+bool ArchiveWriter::writeToArchive(std::span<const ArchiveEntry> batch, QString& why, bool& refused)
+{
+    ArchiveWrite added;
+    if (!openArchive(why, refused))
+        return false;
+    if (!archive_->Write(batch, added, why)) {
+        refused = archive_->Refused();
+        archive_.reset();
+        return false;
+    }
+    update([&](ArchiveState& state) { state.newFrames += added.newFrames; });
+    if (const TimeRange span = ReceptionSpan(batch); !span.IsOpen())
+        emit Grew(span);
+    return true;
+}
+
+bool ArchiveWriter::keepForTeam(std::span<const ArchiveEntry> batch, QString& why, bool& refused)
+{
+    qint64 waiting = 0;
+    if (!outbox_->Keep(name_, batch, why) || !outbox_->CountWaiting(waiting, why)) {
+        refused = outbox_->Refused();
+        return false;
+    }
+    update([waiting](ArchiveState& state) { state.waitingForTeam = waiting; });
+    return true;
+}
+
+// The team archive is not tried again for a minute; records wait in its outbox meanwhile.
+void ArchiveWriter::teamFailed(const QString& why, bool refused)
 {
     archive_.reset();
-    teamReachable_ = false;
-    nextTeamTry_ = Clock::now() + std::chrono::milliseconds(TEAM_RETRY_MS);
-    tellProblem(QStringLiteral("the team archive %1 %2: %3; records wait in %4").arg(name_, what, why, localFile_));
+    teamRetry_.Failed();
+    update([&](ArchiveState& state) {
+        state.team = refused ? ArchiveState::Team::Refused : ArchiveState::Team::Away;
+        state.teamProblem = why;
+    });
 }
 
-bool ArchiveWriter::writeToTeam(const std::vector<ArchiveEntry>& batch, QString& why)
-{
-    if (!teamReachable_)
-        return false;
-    if (!archive_) {
-        archive_ = MakeArchive(target_);
-        if (!archive_->Open(why)) {
-            teamFailed(QStringLiteral("cannot be reached"), why);
-            return false;
-        }
-    }
-    ArchiveWrite added;
-    if (archive_->Write(batch, added, why)) {
-        std::lock_guard lock(mutex_);
-        newFrames_ += added.newFrames;
-        return true;
-    }
-    teamFailed(QStringLiteral("failed"), why);
-    return false;
-}
-
-bool ArchiveWriter::openLocal(QString& why)
-{
-    if (local_)
-        return true;
-    local_ = std::make_unique<SqliteArchive>(localFile_);
-    if (local_->Open(why))
-        return true;
-    local_.reset();
-    return false;
-}
-
-bool ArchiveWriter::keepLocally(const std::vector<ArchiveEntry>& batch, QString& why)
-{
-    qint64 waiting = 0;
-    if (!openLocal(why) || !local_->KeepForTeam(name_, batch, why) || !local_->CountWaiting(name_, waiting, why))
-        return false;
-    std::lock_guard lock(mutex_);
-    waitingForTeam_ = waiting;
-    return true;
-}
-
-// What waits locally goes to the team archive.
-void ArchiveWriter::syncTeam()
+void ArchiveWriter::copyOutbox(const std::stop_token& stop)
 {
     QString why;
-    if (!target_.IsTeam() || !openLocal(why))
+    bool refused = false;
+    if (!openArchive(why, refused)) {
+        teamFailed(why, refused);
+        qint64 waiting = 0;
+        if (outbox_->CountWaiting(waiting, why))
+            update([waiting](ArchiveState& state) { state.waitingForTeam = waiting; });
         return;
-    if (!archive_) {
-        archive_ = MakeArchive(target_);
-        if (!archive_->Open(why))
-            teamFailed(QStringLiteral("cannot be reached"), why);
     }
-    qint64 copied = 0;
-    qint64 waiting = 0;
-    const bool synced = archive_ && CopyToTeam(*local_, *archive_, name_, copied, waiting, why);
-    if (archive_ && !synced)
-        teamFailed(QStringLiteral("failed"), why);
-    if (!archive_)
-        local_->CountWaiting(name_, waiting, why);
-    {
-        std::lock_guard lock(mutex_);
-        waitingForTeam_ = waiting;
-        if (synced) {
-            teamReachable_ = true;
-            lastProblem_.clear();
-        }
+    const TeamOutbox::Copy copy = outbox_->CopyTo(*archive_, stop, why);
+    if (!copy.range.IsOpen())
+        emit Grew(copy.range);
+    if (copy.end == TeamOutbox::Copy::End::TeamFailed) {
+        teamFailed(why, archive_->Refused());
+    } else if (copy.end == TeamOutbox::Copy::End::Done) {
+        teamRetry_.Succeeded();
+        update([](ArchiveState& state) {
+            state.team = ArchiveState::Team::Reached;
+            state.teamProblem.clear();
+        });
+    } else {
+        failed(QStringLiteral("%1 cannot be read: %2").arg(localFile_, why), outbox_->Refused());
     }
-    tellState();
+    update([&](ArchiveState& state) { state.waitingForTeam = copy.waiting; });
+}
+
+void ArchiveWriter::failed(const QString& why, bool refused)
+{
+    retry_.Failed();
+    lastFailureRefused_ = refused;
+    update([&](ArchiveState& state) {
+        if (state.writing == ArchiveState::Writing::Fine)
+            state.writing = ArchiveState::Writing::Retrying;
+        state.writingProblem = why;
+    });
+    giveUpWhenDue();
+}
+
+void ArchiveWriter::succeeded()
+{
+    retry_.Succeeded();
+    queue_.TurnAway(false);
+    update([](ArchiveState& state) {
+        state.writing = ArchiveState::Writing::Fine;
+        state.writingProblem.clear();
+    });
+}
+
+// A refusal is given up at once; anything else after a minute of failures.
+void ArchiveWriter::giveUpWhenDue()
+{
+    if (!retry_.IsFailing() || (!lastFailureRefused_ && retry_.FailingForMs() < GIVE_UP_AFTER_MS))
+        return;
+    queue_.TurnAway(true);
+    update([](ArchiveState& state) { state.writing = ArchiveState::Writing::GaveUp; });
 }

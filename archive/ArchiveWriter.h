@@ -1,105 +1,126 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 
 #include <QObject>
 #include <QString>
 
 #include "archive/Archive.h"
+#include "archive/ArchiveQueue.h"
+#include "archive/ArchiveState.h"
 #include "archive/ArchiveTarget.h"
-
-class SqliteArchive;
+#include "archive/RetryPolicy.h"
+#include "archive/TeamOutbox.h"
+#include "core/OwnedThread.h"
+#include "core/time/Clock.h"
 
 // Writes records to the archive in batches, on a thread of its own, so that no one who
 // hands it records waits for the database. A team archive (PostgreSQL) that cannot be
-// reached is never waited for either: its records are kept in the station's own SQLite
-// archive, with a note in its team outbox, and copied over when the team archive can be
-// reached again (at start, then every minute, or when asked). Nothing is copied twice: the
-// team archive keeps every frame once and every reception once.
+// reached, or refuses them, is never waited for either: its records wait in the station's
+// own SQLite archive (its outbox) and are copied over at start, every minute while the team
+// archive is away, and when asked.
 //
-// The local archive file is made only when a record is to be kept in it. A batch that
-// cannot be written is kept and tried again after 1 s, 2, 4 ... up to a minute.
+// A batch that fails is tried again after 1 s, 2, 4 ... up to a minute, on the clock it is
+// given. Producers that wait for room (file imports) wait through such failures for a
+// minute at most: then, or at once for an archive that refuses (a file that is no archive,
+// a newer schema), the writer gives up and turns them away, and whoever runs them stops.
+// It keeps trying for what comes without waiting (live frames) and takes producers again
+// once a batch is written. Stopping ends the database call running at once.
 class ArchiveWriter : public QObject {
     Q_OBJECT
 public:
     static constexpr int BATCH = 5000;
     static constexpr int FLUSH_MS = 200;
-    static constexpr int TEAM_RETRY_MS = 60000;
-    static constexpr int LONGEST_RETRY_MS = 60000;
+    static constexpr qint64 FIRST_RETRY_MS = 1000;
+    static constexpr qint64 LONGEST_RETRY_MS = 60000;
+    static constexpr qint64 TEAM_RETRY_MS = 60000;
+    static constexpr qint64 GIVE_UP_AFTER_MS = 60000;
     // Records waiting to be written at most for AddWaiting, and for Add (beyond which they
     // are counted and left out: the archive is hours behind).
-    static constexpr std::size_t QUEUE_BOUND = 50000;
+    static constexpr std::size_t QUEUE_ROOM = 50000;
     static constexpr std::size_t QUEUE_LIMIT = 1000000;
 
-    // `localFile`: the station's own SQLite archive, where records wait for a team archive.
-    ArchiveWriter(ArchiveTarget target, QString localFile, QObject* parent = nullptr);
-    // Writes what waits, then ends the thread.
+    // `localFile`: the station's own SQLite archive, the outbox of a team archive.
+    ArchiveWriter(ArchiveTarget target, QString localFile, Clock& clock = Clock::System(), QObject* parent = nullptr);
+    // Close().
     ~ArchiveWriter() override;
 
     const ArchiveTarget& Target() const { return target_; }
+    // The target as messages name it: a URI without its password.
     const QString& Name() const { return name_; }
-    // Never waits: the live client's records.
-    void Add(ArchiveEntry entry);
-    // Waits while the archive is far behind: a file import's records, which would
-    // otherwise fill memory faster than any database takes them.
-    void AddWaiting(ArchiveEntry entry);
-    // Waits until every record handed over has been written or kept, or has failed; gives
-    // what failed, empty when nothing did.
-    QString Finish();
+    const QString& LocalFile() const { return localFile_; }
+
+    // Never waits: false when the record was left out (the archive is far behind).
+    bool Add(ArchiveEntry entry);
+    // Waits while the archive is far behind, until `stop` stops: false when the record was
+    // not taken (stopped, or the writer gave up).
+    bool AddWaiting(ArchiveEntry entry, const std::stop_token& stop = {});
+    // Waits until every record handed over is written or kept for the team archive, or the
+    // writer gave up (what it had then is counted as not archived).
+    ArchiveState Finish();
+    // Stops at once, without waiting for a server or a lock: the call running ends, what
+    // waits is written to the station's own file where that needs no wait, the rest is
+    // counted as not archived. Gives the end's state.
+    ArchiveState Close();
     // Copies what waits for the team archive now, without waiting for the minute.
     void SyncNow();
 
-    qint64 Archived() const;
-    qint64 NewFrames() const;
-    qint64 WaitingForTeam() const;
-    // The last failure told, while it lasts.
-    QString LastProblem() const;
-    // "archived 12,345; 17 waiting for the team archive", or the last failure's reason.
-    QString StateText() const;
+    ArchiveState State() const;
 
 signals:
-    // Told from the writer's thread; receivers on another thread hear it through their
-    // event loop.
-    void StateChanged(const QString& text);
-    void Problem(const QString& message);
+    // From the writer's thread: receivers on another thread hear them through their event loop.
+    void StateChanged(const ArchiveState& state);
+    // The archive holds new receptions over this range of instants.
+    void Grew(const TimeRange& range);
+    // A database server's notice, as it said it.
+    void Notice(const QString& notice);
 
 private:
-    void run();
-    void writeBatch(std::vector<ArchiveEntry>& batch);
-    bool writeToTeam(const std::vector<ArchiveEntry>& batch, QString& why);
-    bool writeToFile(const std::vector<ArchiveEntry>& batch, QString& why);
-    bool keepLocally(const std::vector<ArchiveEntry>& batch, QString& why);
-    bool openLocal(QString& why);
-    void syncTeam();
-    void teamFailed(const QString& what, const QString& why);
-    void tellProblem(const QString& message);
-    void tellState();
+    void run(std::stop_token stop);
+    void shutDown();
+    // Writes `records` batch by batch, each taken off their front once done; false at the
+    // first batch that failed, which stays in front.
+    bool writeAll(std::deque<ArchiveEntry>& records);
+    bool writeBatch(std::span<const ArchiveEntry> batch, QString& why, bool& refused);
+    bool writeToArchive(std::span<const ArchiveEntry> batch, QString& why, bool& refused);
+    bool keepForTeam(std::span<const ArchiveEntry> batch, QString& why, bool& refused);
+    bool openArchive(QString& why, bool& refused);
+    void copyOutbox(const std::stop_token& stop);
+    void teamFailed(const QString& why, bool refused);
+    void failed(const QString& why, bool refused);
+    void succeeded();
+    void giveUpWhenDue();
+    void dropPending();
+    void update(const std::function<void(ArchiveState&)>& change);
 
-    ArchiveTarget target_;
-    QString name_;  // the target as messages name it: a URI without its password
-    QString localFile_;
-    std::unique_ptr<Archive> archive_;        // the target, once open
-    std::unique_ptr<SqliteArchive> local_;    // the station's own file, for a team target
+    const ArchiveTarget target_;
+    const QString name_;
+    const QString localFile_;
+    Clock& clock_;
+    ArchiveQueue queue_;
+
+    // The writer's thread's own.
+    ArchiveHooks hooks_;
+    std::unique_ptr<Archive> archive_;  // the target, once open
+    std::unique_ptr<TeamOutbox> outbox_;
+    std::deque<ArchiveEntry> pending_;  // taken and not yet written
+    RetryPolicy retry_;
+    RetryPolicy teamRetry_;
+    bool lastFailureRefused_ = false;
+
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable room_;
-    std::deque<ArchiveEntry> queue_;
-    bool stopping_ = false;
-    bool givingUp_ = false;  // Finish or the end: a batch that fails is not tried again
+    std::condition_variable done_;
+    ArchiveState state_;
+    bool busy_ = false;       // records taken and not yet written, or a copy asked for
     bool syncAsked_ = false;
-    int writing_ = 0;  // batches taken and not yet done
-    qint64 archived_ = 0;
-    qint64 newFrames_ = 0;
-    qint64 waitingForTeam_ = 0;
-    qint64 leftOut_ = 0;
-    qint64 failedAtFinish_ = 0;
-    bool teamReachable_ = true;
-    std::chrono::steady_clock::time_point nextTeamTry_;
-    QString lastProblem_;
-    std::thread thread_;
+    bool finishing_ = false;
+    bool closed_ = false;
+
+    // Last: it ends before anything it uses.
+    OwnedThread thread_;
 };

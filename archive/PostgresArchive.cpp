@@ -1,5 +1,7 @@
 #include "archive/PostgresArchive.h"
 
+#include <sys/socket.h>
+
 #include <libpq-fe.h>
 
 #include <QHash>
@@ -8,6 +10,7 @@
 #include "archive/ArchiveColumns.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/PostgresBinary.h"
+#include "archive/PostgresConnect.h"
 #include "archive/PostgresUri.h"
 
 // A batch's rows for the server, as binary COPY rows: each frame once, with its earliest
@@ -21,9 +24,6 @@ struct PostgresBatchRows {
 
 namespace {
 
-// libpq's connect_timeout when the URI sets none: a server that does not answer within
-// 10 s is reported.
-const char* const CONNECT_TIMEOUT_S = "10";
 // The advisory lock under which the schema is made and checked: "VORNAK" in ASCII.
 const QByteArray SCHEMA_LOCK = "SELECT pg_advisory_xact_lock(94927761785163)";
 // Writers that meet on the same rows may deadlock; the server then fails one of them,
@@ -166,16 +166,51 @@ void PostgresArchive::ClearResult::operator()(pg_result* result) const
     PQclear(result);
 }
 
-PostgresArchive::PostgresArchive(QString uri) : uri_(std::move(uri)), name_(PostgresUriWithoutPassword(uri_)) {}
+PostgresArchive::PostgresArchive(QString uri, ArchiveHooks hooks)
+    : uri_(std::move(uri)), name_(PostgresUriWithoutPassword(uri_)), hooks_(std::move(hooks))
+{
+    // The socket is shut, not closed: the call running on it fails at once, and the
+    // connection is finished by its own thread.
+    onStop_.emplace(hooks_.stop, [this] {
+        std::lock_guard lock(handle_);
+        if (conn_ && PQsocket(conn_) >= 0)
+            ::shutdown(PQsocket(conn_), SHUT_RDWR);
+    });
+}
 
 PostgresArchive::~PostgresArchive()
 {
+    onStop_.reset();
     PQfinish(conn_);
 }
 
+void PostgresArchive::setConnection(pg_conn* conn)
+{
+    std::lock_guard lock(handle_);
+    PQfinish(conn_);
+    conn_ = conn;
+}
+
+void PostgresArchive::tellNotice(void* archive, const char* message)
+{
+    const auto* self = static_cast<const PostgresArchive*>(archive);
+    if (self->hooks_.notice)
+        self->hooks_.notice(QString::fromUtf8(message).trimmed());
+}
+
+// A statement refused for rights or a missing object will be refused again; a lost
+// connection, a timeout or a full disk may pass.
 bool PostgresArchive::fail(const QString& what, QString& why)
 {
+    refused_ = PostgresRefuses(failedState_);
     why = QStringLiteral("%1 (%2)").arg(what, QString::fromUtf8(PQerrorMessage(conn_)).simplified());
+    return false;
+}
+
+bool PostgresArchive::refuse(const QString& reason, QString& why)
+{
+    refused_ = true;
+    why = reason;
     return false;
 }
 
@@ -203,9 +238,16 @@ bool PostgresArchive::command(const QByteArray& sql, const QString& what, QStrin
     return query(sql, {}, what, why) != nullptr;
 }
 
-void PostgresArchive::rollback()
+bool PostgresArchive::Execute(const char* sql, QString& why)
 {
-    PQclear(PQexec(conn_, "ROLLBACK"));
+    return command(sql, QString::fromLatin1(sql), why);
+}
+
+void PostgresArchive::RollBack()
+{
+    const PGTransactionStatusType state = PQtransactionStatus(conn_);
+    if (state == PQTRANS_INTRANS || state == PQTRANS_INERROR)
+        PQclear(PQexec(conn_, "ROLLBACK"));
 }
 
 bool PostgresArchive::Open(QString& why)
@@ -215,15 +257,23 @@ bool PostgresArchive::Open(QString& why)
 
 bool PostgresArchive::connect(QString& why)
 {
-    PQfinish(conn_);
-    const QByteArray uri = uri_.toUtf8();
-    // Later keywords win: the URI's connect_timeout over ours, and our encoding over the
-    // URI's, as the rows are sent in UTF-8.
-    const char* const keywords[] = {"connect_timeout", "fallback_application_name", "dbname", "client_encoding", nullptr};
-    const char* const values[] = {CONNECT_TIMEOUT_S, "vornak", uri.constData(), "UTF8", nullptr};
-    conn_ = PQconnectdbParams(keywords, values, 1);
-    if (PQstatus(conn_) != CONNECTION_OK)
-        return fail(QStringLiteral("cannot connect"), why);
+    setConnection(nullptr);
+    failedState_.clear();
+    PostgresConnection made = ConnectToPostgres(uri_, hooks_.stop);
+    if (!made.conn) {
+        refused_ = made.refused;
+        why = QStringLiteral("cannot connect (%1)").arg(made.why);
+        return false;
+    }
+    setConnection(made.conn);
+    // A stop that came while connecting found no socket to shut.
+    if (hooks_.stop.stop_requested()) {
+        setConnection(nullptr);
+        refused_ = false;
+        why = QStringLiteral("stopped before it was connected");
+        return false;
+    }
+    PQsetNoticeProcessor(conn_, &PostgresArchive::tellNotice, this);
     return makeOrCheckSchema(why) && prepareSession(why);
 }
 
@@ -233,58 +283,51 @@ bool PostgresArchive::connect(QString& why)
 bool PostgresArchive::makeOrCheckSchema(QString& why)
 {
     const QString what = QStringLiteral("cannot read its tables");
-    if (!command("BEGIN", what, why))
-        return false;
+    Transaction transaction(*this);
     Result tables;
-    if (!command(SCHEMA_LOCK, what, why)
-        || !(tables = query("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()", {}, what, why))) {
-        rollback();
+    if (!transaction.Begin(why) || !command(SCHEMA_LOCK, what, why)
+        || !(tables = query("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()", {}, what, why)))
         return false;
-    }
     bool archive = false;
     for (int row = 0; row < PQntuples(tables.get()); ++row)
         archive = archive || BytesAt(tables.get(), row, 0) == "vornak_archive";
     if (PQntuples(tables.get()) == 0) {
         for (const QString& statement : ArchiveSchemaStatements(SqlDialect::Postgres)) {
-            if (!command(statement.toUtf8(), QStringLiteral("cannot make its tables"), why)) {
-                rollback();
+            if (!command(statement.toUtf8(), QStringLiteral("cannot make its tables"), why))
                 return false;
-            }
         }
     } else if (!archive) {
-        rollback();
-        why = QStringLiteral("it holds another program's tables; it is not used and left as it is");
-        return false;
+        return refuse(QStringLiteral("it holds another program's tables; it is not used and left as it is"), why);
     } else {
         const Result version = query("SELECT max(schema_version)::bigint FROM vornak_archive", {}, what, why);
-        if (!version) {
-            rollback();
+        if (!version)
             return false;
-        }
-        const qint64 found = IntegerAt(version.get(), 0, 0).value_or(0);
-        if (found > ARCHIVE_SCHEMA_VERSION) {
-            rollback();
-            why = QStringLiteral("it was made by a newer version of this program (archive schema %1; this one knows up to %2); "
-                                 "it is not used and left as it is").arg(found).arg(ARCHIVE_SCHEMA_VERSION);
-            return false;
-        }
-        if (found < ARCHIVE_SCHEMA_VERSION) {
-            for (const QString& statement : ArchiveUpgradeStatements(static_cast<int>(found))) {
-                if (!command(statement.toUtf8(), QStringLiteral("cannot upgrade its schema"), why)) {
-                    rollback();
+        const std::optional<qint64> found = IntegerAt(version.get(), 0, 0);
+        if (!found)
+            return refuse(QStringLiteral("it holds no schema version; it is not used and left as it is"), why);
+        if (*found > ARCHIVE_SCHEMA_VERSION)
+            return refuse(QStringLiteral("it was made by a newer version of this program (archive schema %1; this one knows "
+                                         "up to %2); it is not used and left as it is").arg(*found).arg(ARCHIVE_SCHEMA_VERSION), why);
+        if (*found < ARCHIVE_SCHEMA_VERSION) {
+            for (const QString& statement : ArchiveUpgradeStatements(static_cast<int>(*found))) {
+                if (!command(statement.toUtf8(), QStringLiteral("cannot upgrade its schema"), why))
                     return false;
-                }
             }
         }
     }
-    return command("COMMIT", what, why);
+    return transaction.Commit(why);
 }
 
 bool PostgresArchive::prepareSession(QString& why)
 {
     const QString what = QStringLiteral("cannot prepare the connection");
-    if (!command(frameTable(), what, why) || !command(RECEPTION_TABLE, what, why)
-        || !command(NO_HASH_JOINS, what, why) || !command(NO_MERGE_JOINS, what, why))
+    // A statement timeout set elsewhere (the URI's options, PGOPTIONS, the role or the
+    // database) is the administrator's, and stays.
+    const QByteArray statementTimeout = "SET statement_timeout = '" + QByteArray::number(STATEMENT_TIMEOUT_S) + "s'";
+    const Result timeout = query("SELECT current_setting('statement_timeout') = '0'", {}, what, why);
+    if (!timeout || !command(frameTable(), what, why) || !command(RECEPTION_TABLE, what, why)
+        || !command(NO_HASH_JOINS, what, why) || !command(NO_MERGE_JOINS, what, why)
+        || (BooleanAt(timeout.get(), 0, 0) && !command(statementTimeout, what, why)))
         return false;
     const Result sequence = query("SELECT pg_get_serial_sequence('telemetry', 'id')", {}, what, why);
     if (!sequence)
@@ -300,12 +343,16 @@ bool PostgresArchive::prepareSession(QString& why)
 
 // A connection lost while idle (the server restarted, or ended this session) is made
 // again: nothing of the transaction had been sent.
-bool PostgresArchive::begin(QString& why)
+bool PostgresArchive::begin(Transaction& transaction, QString& why)
 {
-    const QString what = QStringLiteral("cannot start a transaction");
-    if (PQstatus(conn_) == CONNECTION_OK && command("BEGIN", what, why))
+    if (hooks_.stop.stop_requested()) {
+        refused_ = false;
+        why = QStringLiteral("stopped");
+        return false;
+    }
+    if (PQstatus(conn_) == CONNECTION_OK && transaction.Begin(why))
         return true;
-    return PQstatus(conn_) != CONNECTION_OK && connect(why) && command("BEGIN", what, why);
+    return PQstatus(conn_) != CONNECTION_OK && connect(why) && transaction.Begin(why);
 }
 
 bool PostgresArchive::copy(const QByteArray& sql, const QByteArray& rows, const QString& what, QString& why)
@@ -330,7 +377,8 @@ bool PostgresArchive::writeOnce(const PostgresBatchRows& rows, ArchiveWrite& add
 {
     failedState_.clear();
     const QString what = QStringLiteral("cannot write the batch");
-    if (!begin(why) || !copy("COPY vornak_frames FROM STDIN (FORMAT binary)", rows.frames, what, why)
+    Transaction transaction(*this);
+    if (!begin(transaction, why) || !copy("COPY vornak_frames FROM STDIN (FORMAT binary)", rows.frames, what, why)
         || !copy("COPY vornak_receptions FROM STDIN (FORMAT binary)", rows.receptions, what, why))
         return false;
     const Result newFrames = query(insertFrames_, {}, what, why);
@@ -350,7 +398,7 @@ bool PostgresArchive::writeOnce(const PostgresBatchRows& rows, ArchiveWrite& add
     if (!archivedBefore.isEmpty() && !query(EARLIER_FIRST_RECEPTIONS, before, what, why))
         return false;
     const Result newReceptions = query(INSERT_RECEPTIONS, {}, what, why);
-    if (!newReceptions || !command("COMMIT", what, why))
+    if (!newReceptions || !transaction.Commit(why))
         return false;
     added.newFrames = PQntuples(newFrames.get());
     added.newReceptions = changedRows(newReceptions.get());
@@ -369,7 +417,6 @@ bool PostgresArchive::Write(std::span<const ArchiveEntry> batch, ArchiveWrite& a
             added.newReceptions += batchAdded.newReceptions;
             return true;
         }
-        rollback();
         if (attempt == WRITE_ATTEMPTS || (failedState_ != DEADLOCK && failedState_ != SERIALIZATION_FAILURE))
             return false;
     }
@@ -380,7 +427,8 @@ bool PostgresArchive::Write(std::span<const ArchiveEntry> batch, ArchiveWrite& a
 bool PostgresArchive::readRows(const QString& sql, const PostgresParameters& parameters,
                                const std::function<void(const pg_result*, int)>& take, const QString& what, QString& why)
 {
-    if (!begin(why))
+    Transaction transaction(*this);
+    if (!begin(transaction, why))
         return false;
     bool read = query("DECLARE vornak_rows NO SCROLL CURSOR FOR " + sql.toUtf8(), parameters, what, why) != nullptr;
     while (read) {
@@ -390,9 +438,8 @@ bool PostgresArchive::readRows(const QString& sql, const PostgresParameters& par
         for (int row = 0; row < count; ++row)
             take(rows.get(), row);
         if (read && count == 0)
-            return command("COMMIT", what, why);
+            return transaction.Commit(why);
     }
-    rollback();
     return false;
 }
 
@@ -445,14 +492,13 @@ bool PostgresArchive::NewestReception(ReceptionSource source, std::optional<qint
     const QString what = QStringLiteral("cannot read the newest reception");
     PostgresParameters parameters;
     const int sourceParameter = parameters.AddText(SourceName(source));
-    if (!begin(why))
+    Transaction transaction(*this);
+    if (!begin(transaction, why))
         return false;
     const Result newest = query(QStringLiteral("SELECT max(rx_time) FROM reception WHERE source = $%1").arg(sourceParameter).toUtf8(),
                                 parameters, what, why);
-    if (!newest || !command("COMMIT", what, why)) {
-        rollback();
+    if (!newest || !transaction.Commit(why))
         return false;
-    }
     newestMs = InstantAt(newest.get(), 0, 0);
     return true;
 }

@@ -2,11 +2,15 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
 
 #include <QByteArray>
 #include <QString>
 
 #include "archive/Archive.h"
+#include "archive/Transaction.h"
 
 struct pg_conn;
 struct pg_result;
@@ -19,15 +23,20 @@ struct PostgresParameters;
 // in one COPY and adds those not yet archived with INSERT ... ON CONFLICT, so no frame is
 // archived twice and no reception is lost. A connection lost while idle is made again when
 // next used; one lost in the middle of a batch fails the batch, and nothing of it is kept.
-class PostgresArchive final : public Archive {
+// Every call has a time limit: the connection's (see ConnectToPostgres) and two minutes a
+// statement; a stop cuts the connection, which ends the call running at once.
+class PostgresArchive final : public Archive, private SqlSession {
 public:
-    explicit PostgresArchive(QString uri);
+    static constexpr int STATEMENT_TIMEOUT_S = 120;
+
+    explicit PostgresArchive(QString uri, ArchiveHooks hooks = {});
     ~PostgresArchive() override;
     PostgresArchive(const PostgresArchive&) = delete;
     PostgresArchive& operator=(const PostgresArchive&) = delete;
 
     // The URI without its password.
     QString Name() const override { return name_; }
+    bool Refused() const override { return refused_; }
     bool Open(QString& why) override;
     bool Write(std::span<const ArchiveEntry> batch, ArchiveWrite& added, QString& why) override;
     bool ReadFirstReceptions(const TimeRange& range, const std::function<void(const TelemetryRecord&)>& take,
@@ -43,11 +52,16 @@ private:
     };
     using Result = std::unique_ptr<pg_result, ClearResult>;
 
+    bool Execute(const char* sql, QString& why) override;
+    void RollBack() override;
+    static void tellNotice(void* archive, const char* message);
+
     bool connect(QString& why);
+    void setConnection(pg_conn* conn);
     bool makeOrCheckSchema(QString& why);
     bool prepareSession(QString& why);
-    bool begin(QString& why);
-    void rollback();
+    // Begins the transaction, on a new connection where the old one was lost while idle.
+    bool begin(Transaction& transaction, QString& why);
     Result query(const QByteArray& sql, const PostgresParameters& parameters, const QString& what, QString& why);
     bool command(const QByteArray& sql, const QString& what, QString& why);
     bool copy(const QByteArray& sql, const QByteArray& rows, const QString& what, QString& why);
@@ -55,10 +69,16 @@ private:
     bool readRows(const QString& sql, const PostgresParameters& parameters,
                   const std::function<void(const pg_result*, int)>& take, const QString& what, QString& why);
     bool fail(const QString& what, QString& why);
+    bool refuse(const QString& reason, QString& why);
 
     QString uri_;
     QString name_;
+    ArchiveHooks hooks_;
+    std::mutex handle_;  // conn_ as the stop callback sees it
     pg_conn* conn_ = nullptr;
+    bool refused_ = false;
     QByteArray insertFrames_;  // names the connection's telemetry id sequence
     QByteArray failedState_;   // the SQLSTATE of the last statement that failed
+    // Last: gone before the connection it cuts.
+    std::optional<std::stop_callback<std::function<void()>>> onStop_;
 };

@@ -126,6 +126,11 @@ double NumberAt(const pg_result* result, int row, int column)
     return std::bit_cast<double>(qFromBigEndian<quint64>(PQgetvalue(result, row, column)));
 }
 
+bool BooleanAt(const pg_result* result, int row, int column)
+{
+    return !PQgetisnull(result, row, column) && PQgetlength(result, row, column) == 1 && *PQgetvalue(result, row, column) != 0;
+}
+
 QByteArrayView BytesAt(const pg_result* result, int row, int column)
 {
     return QByteArrayView(PQgetvalue(result, row, column), PQgetlength(result, row, column));

@@ -55,4 +55,6 @@ QByteArray BinaryInstant(qint64 utcMs);
 std::optional<qint64> IntegerAt(const pg_result* result, int row, int column);
 std::optional<qint64> InstantAt(const pg_result* result, int row, int column);
 double NumberAt(const pg_result* result, int row, int column);
+// A boolean: false where it is NULL.
+bool BooleanAt(const pg_result* result, int row, int column);
 QByteArrayView BytesAt(const pg_result* result, int row, int column);

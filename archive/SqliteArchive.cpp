@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -12,10 +13,14 @@
 #include "archive/ArchiveColumns.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/ArchiveTime.h"
+#include "core/time/Clock.h"
 
 namespace {
 
-constexpr int BUSY_WAIT_MS = 10000;
+// "VORN": set in every archive this program makes, so that an empty file another program
+// has claimed is told apart from one of ours.
+constexpr int APPLICATION_ID = 0x564F524E;
+constexpr auto LOCK_POLL = std::chrono::milliseconds(5);
 
 // Rows of some 70 numbers fill few but large pages; a new archive is made with them.
 const char* const PAGE_SIZE = "PRAGMA page_size = 16384";
@@ -100,22 +105,60 @@ struct Statement {
 
 } // namespace
 
-SqliteArchive::SqliteArchive(QString path) : path_(std::move(path)) {}
+SqliteArchive::SqliteArchive(QString path, ArchiveHooks hooks) : path_(std::move(path)), hooks_(std::move(hooks))
+{
+    if (!hooks_.clock)
+        hooks_.clock = &Clock::System();
+    onStop_.emplace(hooks_.stop, [this] {
+        std::lock_guard lock(handle_);
+        if (db_)
+            sqlite3_interrupt(db_);
+    });
+}
 
 SqliteArchive::~SqliteArchive()
 {
+    onStop_.reset();
     for (sqlite3_stmt* statement : {insertFrame_, findFrame_, earlierFirst_, insertReception_, findReception_})
         sqlite3_finalize(statement);
     sqlite3_close(db_);
 }
 
+// Another program's write lock is waited for in short naps, on the hooks' clock, and not at
+// all once the archive is stopped.
+int SqliteArchive::waitForLock(void* archive, int tries)
+{
+    auto* self = static_cast<SqliteArchive*>(archive);
+    const qint64 now = self->hooks_.clock->SteadyMs();
+    if (tries == 0)
+        self->lockedSinceMs_ = now;
+    if (self->hooks_.stop.stop_requested() || now - self->lockedSinceMs_ >= BUSY_WAIT_MS)
+        return 0;
+    std::this_thread::sleep_for(LOCK_POLL);
+    return 1;
+}
+
+// What will not pass by itself is a refusal: a file that is no database or cannot be
+// written. A lock, a full disk, an I/O error or a stop may pass.
 bool SqliteArchive::fail(const QString& what, QString& why)
 {
     // A full disk in words of its own: SQLite calls it "database or disk is full" where its
     // pages did not fit, but "disk I/O error" where its shared-memory file could not grow.
-    const bool full = sqlite3_errcode(db_) == SQLITE_FULL || sqlite3_system_errno(db_) == ENOSPC;
-    const QString reason = full ? QStringLiteral("its disk is full") : QString::fromUtf8(sqlite3_errmsg(db_));
+    const int code = sqlite3_errcode(db_);
+    const bool full = code == SQLITE_FULL || sqlite3_system_errno(db_) == ENOSPC;
+    refused_ = !full && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_READONLY || code == SQLITE_CANTOPEN
+                         || code == SQLITE_PERM || code == SQLITE_AUTH);
+    QString reason = full ? QStringLiteral("its disk is full") : QString::fromUtf8(sqlite3_errmsg(db_));
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        reason += QStringLiteral(": another program holds its lock");
     why = QStringLiteral("%1 (%2)").arg(what, reason);
+    return false;
+}
+
+bool SqliteArchive::refuse(const QString& reason, QString& why)
+{
+    refused_ = true;
+    why = reason;
     return false;
 }
 
@@ -127,9 +170,15 @@ bool SqliteArchive::failReading(QString& why)
                                                                 : QStringLiteral("it cannot be read"), why);
 }
 
-bool SqliteArchive::exec(const char* sql, QString& why)
+bool SqliteArchive::Execute(const char* sql, QString& why)
 {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || fail(QString::fromLatin1(sql), why);
+}
+
+void SqliteArchive::RollBack()
+{
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool SqliteArchive::prepare(sqlite3_stmt*& statement, const QString& sql, QString& why)
@@ -145,16 +194,18 @@ bool SqliteArchive::Open(QString& why)
     configureSqliteOnce();
     QDir().mkpath(QFileInfo(path_).absolutePath());
     const QByteArray path = QFile::encodeName(path_);
-    if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK)
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    {
+        std::lock_guard lock(handle_);
+        db_ = db;
+    }
+    if (opened != SQLITE_OK)
         return fail(QStringLiteral("cannot open it"), why);
     // SQLite opens a file it may not write for reading only, and would fail on the first write.
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-        why = QStringLiteral("it is read-only: the file or its disk cannot be written");
-        return false;
-    }
-    sqlite3_busy_timeout(db_, BUSY_WAIT_MS);
-    sqlite3_extended_result_codes(db_, 1);
+    if (sqlite3_db_readonly(db_, "main") == 1)
+        return refuse(QStringLiteral("it is read-only: the file or its disk cannot be written"), why);
+    sqlite3_busy_handler(db_, &SqliteArchive::waitForLock, this);
     if (!makeOrCheckSchema(why))
         return false;
     QString columns;
@@ -186,51 +237,71 @@ bool SqliteArchive::makeOrCheckSchema(QString& why)
         if (step != SQLITE_DONE)
             return failReading(why);
         if (names.isEmpty() && attempt == 0) {
+            if (!isUnclaimed(why))
+                return false;
             // Made under the write lock: another program may be making it at the same time.
-            if (!exec(PAGE_SIZE, why) || !exec("BEGIN IMMEDIATE", why))
+            Transaction transaction(*this, "BEGIN IMMEDIATE");
+            if (!Execute(PAGE_SIZE, why) || !transaction.Begin(why))
                 return false;
             Statement again;
             if (!prepare(again.handle, QStringLiteral("SELECT count(*) FROM sqlite_master"), why))
                 return false;
             const bool stillEmpty = sqlite3_step(again.handle) == SQLITE_ROW && sqlite3_column_int(again.handle, 0) == 0;
-            if (stillEmpty) {
-                for (const QString& statement : ArchiveSchemaStatements(SqlDialect::Sqlite)) {
-                    if (!exec(statement.toUtf8().constData(), why)) {
-                        exec("ROLLBACK", why);
-                        return false;
-                    }
-                }
+            QStringList statements = ArchiveSchemaStatements(SqlDialect::Sqlite);
+            statements << QStringLiteral("PRAGMA application_id = %1").arg(APPLICATION_ID);
+            for (const QString& statement : stillEmpty ? statements : QStringList()) {
+                if (!Execute(statement.toUtf8().constData(), why))
+                    return false;
             }
-            if (!exec("COMMIT", why))
+            if (!transaction.Commit(why))
                 return false;
             continue;
         }
-        if (!names.contains(QStringLiteral("vornak_archive"))) {
-            why = QStringLiteral("it holds another program's tables; it is not used and left as it is");
-            return false;
-        }
+        if (!names.contains(QStringLiteral("vornak_archive")))
+            return refuse(QStringLiteral("it holds another program's tables; it is not used and left as it is"), why);
         int found = 0;
         if (!schemaVersion(found, why))
             return false;
-        if (found > ARCHIVE_SCHEMA_VERSION) {
-            why = QStringLiteral("it was made by a newer version of this program (archive schema %1; this one knows up to %2); "
-                                 "it is not used and left as it is").arg(found).arg(ARCHIVE_SCHEMA_VERSION);
-            return false;
-        }
-        return exec("PRAGMA journal_mode = WAL", why) && exec("PRAGMA synchronous = NORMAL", why) && exec(CACHE_SIZE, why)
-            && exec(MMAP_SIZE, why) && (found == ARCHIVE_SCHEMA_VERSION || upgradeSchema(why));
+        if (found > ARCHIVE_SCHEMA_VERSION)
+            return refuse(QStringLiteral("it was made by a newer version of this program (archive schema %1; this one knows "
+                                         "up to %2); it is not used and left as it is").arg(found).arg(ARCHIVE_SCHEMA_VERSION), why);
+        return Execute("PRAGMA journal_mode = WAL", why) && Execute("PRAGMA synchronous = NORMAL", why) && Execute(CACHE_SIZE, why)
+            && Execute(MMAP_SIZE, why) && (found == ARCHIVE_SCHEMA_VERSION || upgradeSchema(why));
     }
     why = QStringLiteral("its tables could not be made");
     return false;
 }
 
-// No read stays open afterwards: the journal mode changes outside of one.
+// A file without tables is ours to fill unless another program has claimed it already.
+bool SqliteArchive::isUnclaimed(QString& why)
+{
+    for (const char* mark : {"application_id", "user_version"}) {
+        Statement read;
+        if (!prepare(read.handle, QStringLiteral("PRAGMA %1").arg(QLatin1String(mark)), why))
+            return false;
+        if (sqlite3_step(read.handle) != SQLITE_ROW)
+            return failReading(why);
+        const int value = sqlite3_column_int(read.handle, 0);
+        if (value != 0 && !(value == APPLICATION_ID && qstrcmp(mark, "application_id") == 0))
+            return refuse(QStringLiteral("another program has claimed it (its %1 is %2); it is not used and left as it is")
+                              .arg(QLatin1String(mark)).arg(value), why);
+    }
+    return true;
+}
+
+// No read stays open afterwards: the journal mode changes outside of one. A version that
+// cannot be read is no version at all: it must not pass for an old one.
 bool SqliteArchive::schemaVersion(int& version, QString& why)
 {
     Statement read;
     if (!prepare(read.handle, QStringLiteral("SELECT max(schema_version) FROM vornak_archive"), why))
         return false;
-    version = sqlite3_step(read.handle) == SQLITE_ROW ? sqlite3_column_int(read.handle, 0) : 0;
+    const int step = sqlite3_step(read.handle);
+    if (step != SQLITE_ROW)
+        return fail(QStringLiteral("its schema version cannot be read"), why);
+    if (sqlite3_column_type(read.handle, 0) != SQLITE_INTEGER)
+        return refuse(QStringLiteral("it holds no schema version; it is not used and left as it is"), why);
+    version = sqlite3_column_int(read.handle, 0);
     return true;
 }
 
@@ -239,18 +310,14 @@ bool SqliteArchive::schemaVersion(int& version, QString& why)
 bool SqliteArchive::upgradeSchema(QString& why)
 {
     int found = 0;
-    if (!exec("BEGIN IMMEDIATE", why))
-        return false;
-    bool done = schemaVersion(found, why);
+    Transaction transaction(*this, "BEGIN IMMEDIATE");
+    bool done = transaction.Begin(why) && schemaVersion(found, why);
     if (done && found < ARCHIVE_SCHEMA_VERSION) {
         for (const QString& statement : ArchiveUpgradeStatements(found))
-            done = done && exec(statement.toUtf8().constData(), why);
+            done = done && Execute(statement.toUtf8().constData(), why);
     }
-    // A COMMIT that fails leaves the transaction open.
-    if (done && exec("COMMIT", why))
+    if (done && transaction.Commit(why))
         return true;
-    QString ignored;
-    exec("ROLLBACK", ignored);
     why = QStringLiteral("its schema could not be upgraded: ") + why;
     return false;
 }
@@ -341,22 +408,17 @@ bool SqliteArchive::writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qin
 
 bool SqliteArchive::Write(std::span<const ArchiveEntry> batch, ArchiveWrite& added, QString& why)
 {
-    if (!exec("BEGIN IMMEDIATE", why))
+    Transaction transaction(*this, "BEGIN IMMEDIATE");
+    if (!transaction.Begin(why))
         return false;
     ArchiveWrite batchAdded;
     qint64 receptionId = 0;
     for (const ArchiveEntry& entry : batch) {
-        if (!writeOne(entry, batchAdded, receptionId, why)) {
-            QString ignored;
-            exec("ROLLBACK", ignored);
+        if (!writeOne(entry, batchAdded, receptionId, why))
             return false;
-        }
     }
-    if (!exec("COMMIT", why)) {
-        QString ignored;
-        exec("ROLLBACK", ignored);
+    if (!transaction.Commit(why))
         return false;
-    }
     added.newFrames += batchAdded.newFrames;
     added.newReceptions += batchAdded.newReceptions;
     return true;
@@ -365,56 +427,45 @@ bool SqliteArchive::Write(std::span<const ArchiveEntry> batch, ArchiveWrite& add
 bool SqliteArchive::KeepForTeam(const QString& target, std::span<const ArchiveEntry> batch, QString& why)
 {
     Statement keep;
+    Transaction transaction(*this, "BEGIN IMMEDIATE");
     if (!prepare(keep.handle, QStringLiteral("INSERT OR IGNORE INTO team_outbox (reception_id, target) VALUES (?1, ?2)"), why)
-        || !exec("BEGIN IMMEDIATE", why))
+        || !transaction.Begin(why))
         return false;
     const QByteArray targetText = target.toUtf8();
     ArchiveWrite added;
     qint64 receptionId = 0;
     for (const ArchiveEntry& entry : batch) {
-        bool kept = writeOne(entry, added, receptionId, why);
-        if (kept) {
-            sqlite3_reset(keep.handle);
-            sqlite3_bind_int64(keep.handle, 1, receptionId);
-            bindText(keep.handle, 2, targetText);
-            kept = sqlite3_step(keep.handle) == SQLITE_DONE || fail(QStringLiteral("cannot keep a reception for the team archive"), why);
-        }
-        if (!kept) {
-            QString ignored;
-            exec("ROLLBACK", ignored);
+        if (!writeOne(entry, added, receptionId, why))
             return false;
-        }
+        sqlite3_reset(keep.handle);
+        sqlite3_bind_int64(keep.handle, 1, receptionId);
+        bindText(keep.handle, 2, targetText);
+        if (sqlite3_step(keep.handle) != SQLITE_DONE)
+            return fail(QStringLiteral("cannot keep a reception for the team archive"), why);
     }
-    if (exec("COMMIT", why))
-        return true;
-    QString ignored;
-    exec("ROLLBACK", ignored);
-    return false;
+    return transaction.Commit(why);
 }
 
-bool SqliteArchive::CountWaiting(const QString& target, qint64& waiting, QString& why)
+bool SqliteArchive::CountWaiting(qint64& waiting, QString& why)
 {
     Statement count;
-    if (!prepare(count.handle, QStringLiteral("SELECT count(*) FROM team_outbox WHERE target = ?1"), why))
+    if (!prepare(count.handle, QStringLiteral("SELECT count(DISTINCT reception_id) FROM team_outbox"), why))
         return false;
-    bindText(count.handle, 1, target.toUtf8());
     if (sqlite3_step(count.handle) != SQLITE_ROW)
         return fail(QStringLiteral("cannot count the receptions kept for the team archive"), why);
     waiting = sqlite3_column_int64(count.handle, 0);
     return true;
 }
 
-bool SqliteArchive::ReadOutbox(const QString& target, int limit, std::vector<qint64>& ids, std::vector<ArchiveEntry>& entries,
-                               QString& why)
+bool SqliteArchive::ReadOutbox(int limit, std::vector<qint64>& ids, std::vector<ArchiveEntry>& entries, QString& why)
 {
     Statement read;
     if (!prepare(read.handle, QStringLiteral("SELECT o.reception_id, t.frame, r.rx_text, r.rx_time, r.station, r.source, r.origin "
-                                            "FROM team_outbox o JOIN reception r ON r.id = o.reception_id "
-                                            "JOIN telemetry t ON t.id = r.telemetry_id WHERE o.target = ?1 "
-                                            "ORDER BY o.reception_id LIMIT ?2"), why))
+                                            "FROM (SELECT DISTINCT reception_id FROM team_outbox ORDER BY reception_id LIMIT ?1) o "
+                                            "JOIN reception r ON r.id = o.reception_id "
+                                            "JOIN telemetry t ON t.id = r.telemetry_id ORDER BY o.reception_id"), why))
         return false;
-    bindText(read.handle, 1, target.toUtf8());
-    sqlite3_bind_int(read.handle, 2, limit);
+    sqlite3_bind_int(read.handle, 1, limit);
     int step;
     while ((step = sqlite3_step(read.handle)) == SQLITE_ROW) {
         ids.push_back(sqlite3_column_int64(read.handle, 0));
@@ -429,25 +480,19 @@ bool SqliteArchive::ReadOutbox(const QString& target, int limit, std::vector<qin
     return step == SQLITE_DONE || fail(QStringLiteral("cannot read the receptions kept for the team archive"), why);
 }
 
-bool SqliteArchive::Release(const QString& target, const std::vector<qint64>& ids, QString& why)
+bool SqliteArchive::Release(const std::vector<qint64>& ids, QString& why)
 {
     Statement release;
-    if (!prepare(release.handle, QStringLiteral("DELETE FROM team_outbox WHERE reception_id = ?1 AND target = ?2"), why)
-        || !exec("BEGIN IMMEDIATE", why))
+    Transaction transaction(*this, "BEGIN IMMEDIATE");
+    if (!prepare(release.handle, QStringLiteral("DELETE FROM team_outbox WHERE reception_id = ?1"), why) || !transaction.Begin(why))
         return false;
-    const QByteArray targetText = target.toUtf8();
     for (const qint64 id : ids) {
         sqlite3_reset(release.handle);
         sqlite3_bind_int64(release.handle, 1, id);
-        bindText(release.handle, 2, targetText);
-        if (sqlite3_step(release.handle) != SQLITE_DONE) {
-            fail(QStringLiteral("cannot forget a reception copied to the team archive"), why);
-            QString ignored;
-            exec("ROLLBACK", ignored);
-            return false;
-        }
+        if (sqlite3_step(release.handle) != SQLITE_DONE)
+            return fail(QStringLiteral("cannot forget a reception copied to the team archive"), why);
     }
-    return exec("COMMIT", why);
+    return transaction.Commit(why);
 }
 
 bool SqliteArchive::ReadFirstReceptions(const TimeRange& range, const std::function<void(const TelemetryRecord&)>& take,
@@ -531,7 +576,7 @@ bool SqliteArchive::ReadField(int field, const TimeRange& range, FieldSeries& se
 bool SqliteArchive::ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
                                QString& why)
 {
-    if (!exec("PRAGMA mmap_size = 0", why))
+    if (!Execute("PRAGMA mmap_size = 0", why))
         return false;
     Statement read;
     if (!prepare(read.handle, QStringLiteral("SELECT rx_time, frame FROM telemetry%1 ORDER BY rx_time, id")

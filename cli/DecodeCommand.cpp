@@ -12,8 +12,7 @@
 #include <QTextStream>
 
 #include "archive/ArchiveTarget.h"
-#include "archive/SqliteArchive.h"
-#include "archive/TeamCopy.h"
+#include "archive/TeamOutbox.h"
 #include "cli/DecodeArguments.h"
 #include "cli/DecoderArchive.h"
 #include "cli/DecoderSharing.h"
@@ -67,15 +66,16 @@ qint64 readStandardInput(char* buffer, qint64 capacity)
     return length;
 }
 
-QString importStandardInput(ImportFormat format, RecordPipeline& pipeline, RecordWriter& writer, const LocaleText& locale)
+QString importStandardInput(ImportFormat format, RecordPipeline& pipeline, RecordWriter& writer, const LocaleText& locale,
+                           const Progress& goOn)
 {
     if (format == ImportFormat::Satnogs)
-        return ImportSatnogsStream(readStandardInput, pipeline);
+        return ImportSatnogsStream(readStandardInput, pipeline, goOn);
     // What has been decoded is written out before waiting for more.
     return ImportKissStream([&writer](char* buffer, qint64 capacity) {
         writer.Flush();
         return readStandardInput(buffer, capacity);
-    }, 0, pipeline, locale);
+    }, 0, pipeline, locale, goOn);
 }
 
 // One pipeline for the whole run, so a file's first frames carry the reception time that
@@ -84,16 +84,22 @@ int decodeFiles(const DecodeArguments& arguments, RecordPipeline& pipeline, Reco
                 DecoderArchive* archive, QTextStream& err)
 {
     int status = 0;
+    // A run whose archive has given up stops: it would archive nothing more.
+    const Progress goOn = [archive](qint64, qint64) { return !archive || archive->Takes(); };
     for (const QString& path : arguments.items) {
         if (archive)
             archive->ReadingFile(IsSatnogsExport(arguments.format, path) ? ReceptionSource::SatnogsExport : ReceptionSource::KissFile,
                                  path == STANDARD_INPUT ? QStringLiteral("standard input") : path);
-        const QString unreadable = path == STANDARD_INPUT ? importStandardInput(arguments.format, pipeline, writer, locale)
-                                                          : ImportFile(path, arguments.format, pipeline, locale);
+        const QString name = path == STANDARD_INPUT ? QStringLiteral("standard input") : path;
+        const QString unreadable = path == STANDARD_INPUT ? importStandardInput(arguments.format, pipeline, writer, locale, goOn)
+                                                          : ImportFile(path, arguments.format, pipeline, locale, goOn);
         if (!unreadable.isEmpty()) {
-            err << "vornak-decode: cannot read " << (path == STANDARD_INPUT ? QStringLiteral("standard input") : path)
-                << ": " << unreadable << '\n';
+            err << "vornak-decode: cannot read " << name << ": " << unreadable << '\n';
             status = 1;
+        }
+        if (!goOn(0, 0)) {
+            err << "vornak-decode: stopped in " << name << ": the archive takes no more records; the output holds those decoded until then\n";
+            return 1;
         }
     }
     return status;
@@ -108,7 +114,7 @@ ProgramPlaces programPlaces()
 int readArchive(const DecodeArguments& parsed, RecordPipeline& pipeline, QTextStream& err)
 {
     const ArchiveTarget target = ArchiveTargetNamed(parsed.fromArchive);
-    const std::unique_ptr<Archive> archive = MakeArchive(target);
+    const std::unique_ptr<Archive> archive = MakeArchive(target, {});
     QString why;
     // Reading makes no archive where there is none.
     if (target.kind == ArchiveTarget::Kind::Sqlite && !QFileInfo(target.location).isFile()) {
@@ -126,35 +132,43 @@ int readArchive(const DecodeArguments& parsed, RecordPipeline& pipeline, QTextSt
     return 1;
 }
 
-// What waits in the program's own archive for the team archive goes there: status 0 when
-// everything was copied, 3 while the team archive cannot be reached.
+// Every record waiting in the program's own archive goes to the team archive, whatever name
+// it was kept under: status 0 when none waits any more, 1 when the team archive refuses
+// them or the program's archive cannot be read, 3 while the team archive cannot be reached.
 int syncArchive(const DecodeArguments& parsed, QTextStream& err)
 {
     const ArchiveTarget target = ArchiveTargetNamed(parsed.archive);
     const QString localFile = LocalArchiveFile(programPlaces());
     if (!target.IsTeam() || !QFileInfo::exists(localFile)) {
-        err << "vornak-decode: nothing waits for " << MakeArchive(target)->Name() << '\n';
+        err << "vornak-decode: nothing waits for " << ArchiveName(target) << '\n';
         return 0;
     }
-    SqliteArchive local(localFile);
-    const std::unique_ptr<Archive> team = MakeArchive(target);
+    // A signal ends the run where it is: each batch is copied whole or not at all.
+    const ArchiveHooks hooks{{}, [&err](const QString& notice) {
+        err << "vornak-decode: the team archive says: " << notice << '\n';
+    }, nullptr};
+    TeamOutbox outbox(localFile, hooks);
+    const std::unique_ptr<Archive> team = MakeArchive(target, hooks);
     QString why;
-    qint64 copied = 0;
-    qint64 waiting = 0;
-    if (!local.Open(why)) {
+    TeamOutbox::Copy copy;
+    const bool reached = team->Open(why);
+    if (reached)
+        copy = outbox.CopyTo(*team, {}, why);
+    else if (QString unread; !outbox.CountWaiting(copy.waiting, unread))
+        copy.end = TeamOutbox::Copy::End::OutboxFailed;
+    err << "vornak-decode: copied " << copy.copied << " records to " << team->Name() << "; " << copy.waiting << " wait in "
+        << localFile << '\n';
+    if (reached && copy.end == TeamOutbox::Copy::End::OutboxFailed) {
         err << "vornak-decode: cannot read " << localFile << ": " << why << '\n';
         return 1;
     }
-    const bool reached = team->Open(why);
-    const bool done = reached && CopyToTeam(local, *team, team->Name(), copied, waiting, why);
-    if (!reached)
-        local.CountWaiting(team->Name(), waiting, why);
-    err << "vornak-decode: copied " << copied << " records to " << team->Name() << "; " << waiting << " wait in " << localFile
-        << '\n';
-    if (done)
+    if (copy.waiting == 0)
         return 0;
-    err << "vornak-decode: the team archive " << team->Name() << (reached ? " failed: " : " cannot be reached: ") << why << '\n';
-    return 3;
+    const bool refused = team->Refused();
+    err << "vornak-decode: " << copy.waiting << " records wait for the team archive " << team->Name()
+        << (refused ? ", which refuses them: " : !reached || copy.end == TeamOutbox::Copy::End::TeamFailed ? ", which cannot be reached: " : ": ")
+        << why << '\n';
+    return refused ? 1 : DecoderArchive::WAITING_STATUS;
 }
 
 // The output named among the inputs would replace that input when the run ends.
@@ -200,8 +214,8 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     int status = parsed.action == Action::Hex           ? decodeHexFrames(parsed.items, pipeline, err)
                : parsed.action == Action::FromArchive ? readArchive(parsed, pipeline, err)
                                                       : decodeFiles(parsed, pipeline, *writer, locale, archive.get(), err);
-    if (archive && !archive->Finish())
-        status = std::max(status, 1);
+    if (archive)
+        status = WorseStatus(status, archive->Finish());
     if (const QString problem = writer->End(); !problem.isEmpty() || (toFile && !file.commit())) {
         err << "vornak-decode: cannot write " << outputName << ": " << (problem.isEmpty() ? file.errorString() : problem) << '\n';
         return 1;
@@ -254,12 +268,18 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
         status = ended;
         QCoreApplication::exit(ended);
     });
+    // An archive that has given up ends the run: it would archive nothing more.
+    if (archive)
+        QObject::connect(&archive->Writer(), &ArchiveWriter::StateChanged, [](const ArchiveState& state) {
+            if (state.writing == ArchiveState::Writing::GaveUp)
+                QCoreApplication::exit(1);
+        });
     follower.Start();
     QCoreApplication::exec();
     lost.TellTotal();
-    if (archive && !archive->Finish())
-        status = std::max(status, 1);
-    return lost.LostCount() > 0 ? std::max(status, 1) : status;
+    if (archive)
+        status = WorseStatus(status, archive->Finish());
+    return lost.LostCount() > 0 ? WorseStatus(status, 1) : status;
 }
 
 } // namespace

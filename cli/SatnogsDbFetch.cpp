@@ -27,7 +27,7 @@ std::optional<FetchRequest> plannedFetch(const DecodeArguments& parsed, const Pr
         err << "vornak-decode: cannot fetch from the SatNOGS DB: " << why << '\n';
         return std::nullopt;
     }
-    const std::unique_ptr<Archive> archive = MakeArchive(ArchiveTargetNamed(parsed.archive));
+    const std::unique_ptr<Archive> archive = MakeArchive(ArchiveTargetNamed(parsed.archive), {});
     if (!archive->Open(why) || !ContinueFromArchive(*archive, request->range, why)) {
         err << "vornak-decode: cannot read the archive " << archive->Name() << ": " << why << '\n';
         return std::nullopt;
@@ -71,6 +71,5 @@ int FetchFromSatnogsDb(const DecodeArguments& parsed, const ProgramPlaces& place
     if (counts.unreadable > 0)
         err << ", " << counts.unreadable << " unreadable entries left out";
     err << Qt::endl;
-    const bool archived = archive->Finish();
-    return fetcher.FetchedWhole() && archived ? 0 : 1;
+    return WorseStatus(fetcher.FetchedWhole() ? 0 : 1, archive->Finish());
 }

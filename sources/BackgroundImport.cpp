@@ -8,7 +8,10 @@ constexpr qint64 PROGRESS_INTERVAL_MS = 50;
 
 } // namespace
 
-BackgroundImport::BackgroundImport(LocaleText locale, QObject* parent) : QObject(parent), locale_(std::move(locale)) {}
+BackgroundImport::BackgroundImport(LocaleText locale, QObject* parent)
+    : QObject(parent), locale_(std::move(locale)), thread_(this)
+{
+}
 
 BackgroundImport::~BackgroundImport()
 {
@@ -17,10 +20,8 @@ BackgroundImport::~BackgroundImport()
 
 void BackgroundImport::Cancel()
 {
-    ++job_;
     running_ = false;
-    if (thread_.joinable())
-        thread_.join();
+    thread_.Stop();
 }
 
 void BackgroundImport::Start(const QStringList& files, ImportFormat format, const Reception& carried, RecordSink* alsoTo,
@@ -28,13 +29,13 @@ void BackgroundImport::Start(const QStringList& files, ImportFormat format, cons
 {
     Cancel();
     running_ = true;
-    thread_ = std::thread(&BackgroundImport::run, this, files, format, carried, alsoTo, std::move(fileStarting), job_.load());
+    thread_.Start([=, this](std::stop_token stop) { run(stop, files, format, carried, alsoTo, fileStarting); });
 }
 
 // On the import's own thread: everything it tells goes through the event loop of this
-// object's thread, and only while the import is still the one that counts.
-void BackgroundImport::run(const QStringList& files, ImportFormat format, const Reception& carried, RecordSink* alsoTo,
-                           const std::function<void(const QString& path)>& fileStarting, unsigned job)
+// object's thread, and only while the import has not been stopped.
+void BackgroundImport::run(const std::stop_token& stop, const QStringList& files, ImportFormat format, const Reception& carried,
+                           RecordSink* alsoTo, const std::function<void(const QString& path)>& fileStarting)
 {
     const LocaleText locale = locale_;
     auto outcome = std::make_shared<ImportOutcome>();
@@ -46,29 +47,21 @@ void BackgroundImport::run(const QStringList& files, ImportFormat format, const 
     QElapsedTimer sinceTold;
     sinceTold.start();
     outcome->notes = ImportFiles(files, format, pipeline, locale, [&](qint64 done, qint64 total) {
-        if (job_ != job)
+        if (stop.stop_requested())
             return false;
         if (sinceTold.elapsed() >= PROGRESS_INTERVAL_MS) {
             sinceTold.restart();
-            QMetaObject::invokeMethod(this, [this, job, done, total] {
-                if (job_ == job)
-                    emit Progressed(done, total);
-            }, Qt::QueuedConnection);
+            thread_.Tell(stop, [this, done, total] { emit Progressed(done, total); });
         }
         return true;
     }, [&](const QString& path) {
         if (fileStarting)
             fileStarting(path);
-        QMetaObject::invokeMethod(this, [this, job, path] {
-            if (job_ == job)
-                emit FileStarted(path);
-        }, Qt::QueuedConnection);
+        thread_.Tell(stop, [this, path] { emit FileStarted(path); });
     });
     outcome->carried = pipeline.Carried();
-    QMetaObject::invokeMethod(this, [this, job, outcome] {
-        if (job_ != job)
-            return;
+    thread_.Tell(stop, [this, outcome] {
         running_ = false;
         emit Finished(outcome);
-    }, Qt::QueuedConnection);
+    });
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <atomic>
+#include <functional>
 #include <memory>
-#include <thread>
+#include <stop_token>
 
 #include <QObject>
 #include <QStringList>
 
+#include "core/OwnedThread.h"
 #include "core/TlmStore.h"
 #include "core/time/LocaleText.h"
 #include "sources/ImportBatch.h"
@@ -47,11 +48,11 @@ signals:
     void Finished(const std::shared_ptr<const ImportOutcome>& outcome);
 
 private:
-    void run(const QStringList& files, ImportFormat format, const Reception& carried, RecordSink* alsoTo,
-             const std::function<void(const QString& path)>& fileStarting, unsigned job);
+    void run(const std::stop_token& stop, const QStringList& files, ImportFormat format, const Reception& carried,
+             RecordSink* alsoTo, const std::function<void(const QString& path)>& fileStarting);
 
     LocaleText locale_;
-    std::thread thread_;
-    std::atomic<unsigned> job_ = 0;  // the import that counts; any other stops
     bool running_ = false;
+    // Last: it ends before anything the import uses.
+    OwnedThread thread_;
 };

@@ -1,11 +1,7 @@
 #include "ui/FetchDialog.h"
 
-#include <thread>
-
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,7 +13,8 @@
 
 FetchDialog::FetchDialog(const Settings& settings, ArchiveWriter& archive, QWidget* parent)
     : QDialog(parent), archive_(archive), state_(NewPlainLabel(this, QStringLiteral("Reading the archive..."))),
-      notice_(NewPlainLabel(this)), progress_(new QProgressBar(this)), button_(new QPushButton(QStringLiteral("Cancel"), this))
+      notice_(NewPlainLabel(this)), progress_(new QProgressBar(this)), button_(new QPushButton(QStringLiteral("Cancel"), this)),
+      planning_(this)
 {
     setObjectName(QStringLiteral("fetchDialog"));
     setWindowTitle(QStringLiteral("Fetch from SatNOGS DB"));
@@ -40,7 +37,7 @@ FetchDialog::FetchDialog(const Settings& settings, ArchiveWriter& archive, QWidg
 FetchDialog::~FetchDialog() = default;
 
 // Where to start is read from the archive off the window's thread: a team archive may take
-// its 10 s to answer.
+// its 10 s to answer. Closing the dialog stops it.
 void FetchDialog::plan(const Settings& settings)
 {
     QString why;
@@ -49,22 +46,19 @@ void FetchDialog::plan(const Settings& settings)
         stopWith(QStringLiteral("Cannot fetch from the SatNOGS DB: %1").arg(why));
         return;
     }
-    std::thread([target = archive_.Target(), request = *request, dialog = QPointer<FetchDialog>(this)]() mutable {
+    planning_.Start([this, target = archive_.Target(), request = *request](std::stop_token stop) mutable {
         QString problem;
-        const std::unique_ptr<Archive> archive = MakeArchive(target);
+        const std::unique_ptr<Archive> archive = MakeArchive(target, {stop, {}, nullptr});
         // An archive file not yet made has fetched nothing; reading it would make it.
         const bool none = target.kind == ArchiveTarget::Kind::Sqlite && !QFileInfo::exists(target.location);
         const bool planned = none || (archive->Open(problem) && ContinueFromArchive(*archive, request.range, problem));
-        const QString name = archive->Name();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [dialog, planned, request, problem, name] {
-            if (!dialog)
-                return;
+        planning_.Tell(stop, [this, planned, request, problem, name = archive->Name()] {
             if (planned)
-                dialog->start(request);
+                start(request);
             else
-                dialog->stopWith(QStringLiteral("Cannot read the archive %1: %2").arg(name, problem));
-        }, Qt::QueuedConnection);
-    }).detach();
+                stopWith(QStringLiteral("Cannot read the archive %1: %2").arg(name, problem));
+        });
+    });
 }
 
 void FetchDialog::start(const FetchRequest& request)

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "config/Settings.h"
+#include "core/OwnedThread.h"
 #include "satnogsdb/SatnogsDbFetcher.h"
 
 class ArchiveWriter;
@@ -38,4 +39,6 @@ private:
     QProgressBar* progress_;
     QPushButton* button_;
     std::unique_ptr<SatnogsDbFetcher> fetcher_;
+    // Last: it ends before anything it uses.
+    OwnedThread planning_;
 };

@@ -15,8 +15,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextStream>
 
 #include "archive/ArchiveSink.h"
+#include "archive/ArchiveStateText.h"
 #include "archive/ArchiveWriter.h"
 #include "sharing/SidsStation.h"
 #include "ui/Artwork.h"
@@ -79,11 +81,18 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& c
         move(screen->availableGeometry().center() - rect().center());
 }
 
-// Sharing and archiving end before the live client and the imports that feed them.
+// Sharing and archiving end before the live client and the imports that feed them. What
+// the archive could not write is told where the window no longer can.
 MainWindow::~MainWindow()
 {
-    import_.Cancel();
+    cancelImport();
     live_->SendTo(nullptr, nullptr);
+    if (!archive_)
+        return;
+    const ArchiveState end = archive_->Close();
+    if (end.notArchived > 0)
+        QTextStream(stderr) << "vornak: " << end.notArchived << " records could not be archived into " << archive_->Name()
+                            << ": " << end.notArchivedProblem << Qt::endl;
 }
 
 void MainWindow::connectControls()
@@ -136,7 +145,7 @@ void MainWindow::connectImports()
     connect(&import_, &BackgroundImport::Finished, this,
             [this](const std::shared_ptr<const ImportOutcome>& outcome) { finishImport(*outcome); });
     connect(controls_.cancelImportButton, &QPushButton::clicked, this, [this] {
-        import_.Cancel();
+        cancelImport();
         showImportRunning(false);
         controls_.statusLine->setText(QStringLiteral("Import cancelled"));
     });
@@ -177,31 +186,59 @@ QString MainWindow::applySharing(const SharingSettings& sharing)
     return PlainHttpWarning(QUrl(sharing.Url));
 }
 
-// A new archive setting: what waits is written to the old archive before the new one takes
-// over; an import running meanwhile is cancelled, as it writes to the old one.
+// A new archive setting: the old archive's writer ends at once (what it could not write is
+// told), and an import running meanwhile is cancelled, as it writes to the old one. The
+// station a record is archived by is the one set when its import or reception began.
 void MainWindow::applyArchive(const Settings& settings)
 {
     const ArchiveTarget target = ArchiveTargetOfSetting(settings.Archive, QDir(places_.captureFolder).filePath(DEFAULT_ARCHIVE_FILE));
-    const QString station = settings.Sharing.Callsign;
+    station_ = settings.Sharing.Callsign;
     if (archive_ && archive_->Target().kind == target.kind && archive_->Target().location == target.location) {
-        liveArchive_->SetStation(station);
-        importArchive_->SetStation(station);
+        liveArchive_->SetStation(station_);
         return;
     }
-    import_.Cancel();
+    cancelImport();
     delete fetch_;  // it fetches into the old archive
     live_->SendTo(sharing_ ? sharing_->sharer.get() : nullptr, nullptr);
     liveArchive_.reset();
-    importArchive_.reset();
-    archive_.reset();
+    closeArchive();
     if (target.kind == ArchiveTarget::Kind::None)
         return;
-    archive_ = std::make_unique<ArchiveWriter>(target, QDir(places_.captureFolder).filePath(DEFAULT_ARCHIVE_FILE));
-    liveArchive_ = std::make_unique<ArchiveSink>(*archive_, ReceptionSource::Live, QString(), station, false);
-    importArchive_ = std::make_unique<ArchiveSink>(*archive_, ReceptionSource::KissFile, QString(), station, true);
+    archive_ = std::make_unique<ArchiveWriter>(target, QDir(places_.captureFolder).filePath(DEFAULT_ARCHIVE_FILE), clock_);
+    liveArchive_ = std::make_unique<ArchiveSink>(*archive_, ReceptionSource::Live, QString(), station_, std::nullopt);
     live_->SendTo(sharing_ ? sharing_->sharer.get() : nullptr, liveArchive_.get());
-    connect(archive_.get(), &ArchiveWriter::StateChanged, this, &MainWindow::showOutputsState);
-    connect(archive_.get(), &ArchiveWriter::Problem, controls_.statusLine, &QLineEdit::setText);
+    // What a writer told on its way out is not this one's.
+    const QPointer<ArchiveWriter> writer(archive_.get());
+    connect(archive_.get(), &ArchiveWriter::StateChanged, this, [this, writer](const ArchiveState& state) {
+        if (writer)
+            showArchiveState(state);
+    });
+    connect(archive_.get(), &ArchiveWriter::Notice, this, [this, writer](const QString& notice) {
+        if (writer)
+            controls_.statusLine->setText(QStringLiteral("The archive %1 says: %2").arg(writer->Name(), notice));
+    });
+}
+
+void MainWindow::closeArchive()
+{
+    archiveTroubles_.clear();
+    if (!archive_)
+        return;
+    const ArchiveState end = archive_->Close();
+    if (end.notArchived > 0)
+        controls_.statusLine->setText(QStringLiteral("%1 records could not be archived into %2: %3")
+                                          .arg(end.notArchived).arg(archive_->Name(), end.notArchivedProblem));
+    archive_.reset();
+}
+
+// A new trouble is told on the status line too, once.
+void MainWindow::showArchiveState(const ArchiveState& state)
+{
+    const QStringList troubles = ArchiveTroubles(*archive_, state);
+    if (!troubles.isEmpty() && troubles != archiveTroubles_)
+        controls_.statusLine->setText(troubles.join(QStringLiteral("; ")));
+    archiveTroubles_ = troubles;
+    showOutputsState();
 }
 
 // Beside the connection light: how sharing goes while it runs, and archiving once it has
@@ -211,8 +248,9 @@ void MainWindow::showOutputsState()
     QStringList states;
     if (sharing_)
         states << sharing_->sharer->StateText();
-    if (archive_ && (archive_->Archived() > 0 || archive_->WaitingForTeam() > 0 || !archive_->LastProblem().isEmpty()))
-        states << archive_->StateText();
+    if (const ArchiveState state = archive_ ? archive_->State() : ArchiveState();
+        archive_ && (state.archived > 0 || state.waitingForTeam > 0 || state.notArchived > 0 || !ArchiveTroubles(*archive_, state).isEmpty()))
+        states << ArchiveStateText(*archive_, state);
     controls_.shareStateLabel->setText(states.join(QStringLiteral(" \u00b7 ")));
     controls_.shareStateLabel->setVisible(!states.isEmpty());
 }
@@ -331,6 +369,10 @@ void MainWindow::startImport(ImportFormat format, const std::optional<QStringLis
     store_.ClearRecords();
     if (chosen)
         chosenFiles_ = InImportOrder(*chosen);
+    cancelImport();
+    importStop_ = std::stop_source();
+    if (archive_)
+        importArchive_ = std::make_unique<ArchiveSink>(*archive_, ReceptionSource::KissFile, QString(), station_, importStop_.get_token());
     ArchiveSink* archive = importArchive_.get();
     import_.Start(chosenFiles_, format, live_->Pipeline().Carried(), archive, [archive, format](const QString& path) {
         if (archive)
@@ -338,6 +380,13 @@ void MainWindow::startImport(ImportFormat format, const std::optional<QStringLis
                                QFileInfo(path).absoluteFilePath());
     });
     showImportRunning(true);
+}
+
+void MainWindow::cancelImport()
+{
+    importStop_.request_stop();
+    import_.Cancel();
+    importArchive_.reset();
 }
 
 void MainWindow::finishImport(const ImportOutcome& outcome)
@@ -421,6 +470,6 @@ void MainWindow::showInfo()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    import_.Cancel();
+    cancelImport();
     QCoreApplication::quit();
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -19,6 +20,7 @@
 
 class ArchiveSink;
 class ArchiveWriter;
+struct ArchiveState;
 class ExportCommands;
 class FetchDialog;
 class FieldSelection;
@@ -84,6 +86,9 @@ private:
     // the status line should say of it: why it does not start, or that it sends in clear.
     QString applySharing(const SharingSettings& sharing);
     void applyArchive(const Settings& settings);
+    // Ends the archive's writer at once and says what it could not write, if anything.
+    void closeArchive();
+    void showArchiveState(const ArchiveState& state);
     void showOutputsState();
     void showInfo();
     // The live client's box: ticked, the store is emptied and the server connected.
@@ -96,6 +101,8 @@ private:
     // The store is emptied: nothing of an earlier record stays on show.
     void clearShownRecord();
     void startImport(ImportFormat format, const std::optional<QStringList>& chosen);
+    // Stops the import running, and its wait for the archive.
+    void cancelImport();
     void finishImport(const ImportOutcome& outcome);
     void showImportRunning(bool running);
     // Record n as if the scroll bar had been moved there, within the stored records.
@@ -120,7 +127,10 @@ private:
     QPointer<FetchDialog> fetch_;
     Clock& clock_;
     std::unique_ptr<ArchiveWriter> archive_;
+    QString station_;  // who receives, as the archive keeps it
+    QStringList archiveTroubles_;  // as last told on the status line
     std::unique_ptr<ArchiveSink> liveArchive_;
-    std::unique_ptr<ArchiveSink> importArchive_;
+    std::stop_source importStop_;
+    std::unique_ptr<ArchiveSink> importArchive_;  // the running import's
     std::optional<RunningSharing> sharing_;
 };

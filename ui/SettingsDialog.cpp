@@ -6,19 +6,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <thread>
 
 #include "archive/ArchiveProbe.h"
 #include "archive/ArchiveTarget.h"
@@ -82,7 +79,8 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
       archiveAnswer_(NewPlainLabel(this)),
       defaultArchiveFile_(std::move(defaultArchiveFile)),
       problem_(warningLabel(this, "problemLabel")),
-      chooseFolder_([](QWidget* owner, const QString& start) { return QFileDialog::getExistingDirectory(owner, QString(), start); })
+      chooseFolder_([](QWidget* owner, const QString& start) { return QFileDialog::getExistingDirectory(owner, QString(), start); }),
+      test_(this)
 {
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(QStringLiteral("Settings"));
@@ -209,21 +207,19 @@ SharingSettings SettingsDialog::editedSharing() const
             latitude_->text().trimmed(), longitude_->text().trimmed(), noradId_->text().trimmed()};
 }
 
-// The answer comes back through the event loop; a dialog closed meanwhile hears nothing.
+// The answer comes back through the event loop; closing the dialog stops the test.
 void SettingsDialog::testArchive()
 {
     const ArchiveTarget target = ArchiveTargetOfSetting(archive_->text().trimmed(), defaultArchiveFile_);
     testArchive_->setEnabled(false);
     archiveAnswer_->setText(QStringLiteral("Testing..."));
-    std::thread([target, defaultFile = defaultArchiveFile_, dialog = QPointer<SettingsDialog>(this)] {
-        const QString answer = ProbeArchive(target, defaultFile);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [dialog, answer] {
-            if (!dialog)
-                return;
-            dialog->archiveAnswer_->setText(answer);
-            dialog->testArchive_->setEnabled(true);
-        }, Qt::QueuedConnection);
-    }).detach();
+    test_.Start([this, target, defaultFile = defaultArchiveFile_](std::stop_token stop) {
+        const QString answer = ProbeArchive(target, defaultFile, stop);
+        test_.Tell(stop, [this, answer] {
+            archiveAnswer_->setText(answer);
+            testArchive_->setEnabled(true);
+        });
+    });
 }
 
 void SettingsDialog::chooseFolder()

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "config/Settings.h"
+#include "core/OwnedThread.h"
 
 class QCheckBox;
 class QPushButton;
@@ -74,4 +75,6 @@ private:
     QLabel* problem_;
     std::vector<std::pair<QString, QLineEdit*>> textFields_;
     FolderChooser chooseFolder_;
+    // Last: the test ends, and stops waiting for a server, when the dialog does.
+    OwnedThread test_;
 };

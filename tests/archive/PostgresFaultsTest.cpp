@@ -23,11 +23,16 @@ std::vector<ArchiveEntry> framesFrom(int first, int count, const QString& statio
     return batch;
 }
 
-// A refused login says why, and the archive's name shows no password.
-TEST_F(PostgresFaultsTest, ARefusedLoginSaysWhy)
+// A refusal says why, is told as one that will not cure itself, and the archive's name
+// shows no password: a login or a database refused, a role that may not make the tables, a
+// URI or option libpq will not take.
+TEST_F(PostgresFaultsTest, ARefusalSaysWhyAndIsNotTakenForAnAbsence)
 {
     ASSERT_TRUE(server.AddPasswordRole(QStringLiteral("station"), QStringLiteral("right"))) << server.ServerLog().toStdString();
+    PostgresSession admin(server.Uri(QStringLiteral("postgres")));
+    ASSERT_TRUE(admin.Run(QStringLiteral("CREATE ROLE visitor LOGIN")));
     const ScopedEnvironment noPassword({{"PGPASSWORD", QString()}, {"PGPASSFILE", QStringLiteral("/nonexistent/pgpass")}});
+    const QString socket = server.SocketFolder();
     const struct {
         QString uri;
         const char* reason;
@@ -36,14 +41,20 @@ TEST_F(PostgresFaultsTest, ARefusedLoginSaysWhy)
         {server.Uri(QStringLiteral("station"), QStringLiteral("station")), "no password supplied"},
         {server.Uri(QStringLiteral("archive"), QStringLiteral("nobody")), "role \"nobody\" does not exist"},
         {server.Uri(QStringLiteral("nothing")), "database \"nothing\" does not exist"},
+        {server.Uri(QStringLiteral("archive"), QStringLiteral("visitor")), "permission denied for schema public"},
+        {server.Uri(QStringLiteral("archive")) + QStringLiteral("&sslmode=bogus"), "invalid sslmode value: \"bogus\""},
+        {QStringLiteral("postgresql://127.0.0.1:99999/archive"), "invalid port number: \"99999\""},
+        {server.Uri(QStringLiteral("archive")) + QStringLiteral("&colour=blue"), "invalid URI query parameter: \"colour\""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
         PostgresArchive archive(c.uri);
         QString why;
-        EXPECT_FALSE(archive.Open(why)) << c.reason;
-        EXPECT_TRUE(why.startsWith(QStringLiteral("cannot connect ("))) << why.toStdString();
+        EXPECT_FALSE(archive.Open(why));
         EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
+        EXPECT_TRUE(archive.Refused()) << why.toStdString();
         EXPECT_FALSE(archive.Name().contains(QStringLiteral("wrong"))) << archive.Name().toStdString();
+        EXPECT_FALSE(why.contains(QLatin1String("28P01")) || why.contains(QLatin1String("LOCATION"))) << why.toStdString();
     }
 }
 
@@ -94,11 +105,16 @@ TEST_F(PostgresFaultsTest, AStoppedServerSaysWhy)
         EXPECT_TRUE(why.startsWith(QStringLiteral("cannot connect ("))) << c.what << ": " << why.toStdString();
         EXPECT_TRUE(why.contains(server.SocketFolder())) << why.toStdString();
         EXPECT_TRUE(why.contains(QStringLiteral("No such file or directory"))) << why.toStdString();
+        EXPECT_FALSE(archive->Refused()) << c.what << ": a server away may come back";
     }
+    PostgresArchive unknownHost(QStringLiteral("postgresql://vornak@nowhere.invalid/team"));
+    QString why;
+    EXPECT_FALSE(unknownHost.Open(why));
+    EXPECT_FALSE(unknownHost.Refused()) << "a host that cannot be looked up now may be later: " << why.toStdString();
 }
 
-// A server that takes the connection and never answers is given up after libpq's 10 s
-// connect_timeout, where the URI sets none.
+// A server that takes the connection and never answers is given up after 10 s, where the
+// URI sets no connect_timeout.
 TEST(PostgresArchiveTimeout, AServerThatNeverAnswersIsGivenUp)
 {
     const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -118,7 +134,8 @@ TEST(PostgresArchiveTimeout, AServerThatNeverAnswersIsGivenUp)
     ::close(silent);
     EXPECT_TRUE(givenUp);
     EXPECT_FALSE(opened.get());
-    EXPECT_TRUE(why.contains(QStringLiteral("timeout expired"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("no answer within 10 s"))) << why.toStdString();
+    EXPECT_FALSE(archive.Refused());
 }
 
 // A batch whose connection is lost while it is written fails whole: the server ends the
@@ -194,6 +211,24 @@ TEST_F(PostgresFaultsTest, AConnectionLostWhileIdleIsMadeAgain)
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM telemetry")), "30");
 }
 
+// What the server says beside its answers (a warning, a notice) goes where the archive is
+// told, never straight to standard error.
+TEST_F(PostgresFaultsTest, TheServersNoticesGoWhereTheArchiveIsTold)
+{
+    open();
+    PostgresSession admin(uri());
+    ASSERT_TRUE(admin.Run(QStringLiteral("CREATE FUNCTION warn() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                         "RAISE WARNING 'the team disk is 95%% full'; RETURN NULL; END $$; "
+                                         "CREATE TRIGGER warn AFTER INSERT ON telemetry FOR EACH STATEMENT EXECUTE FUNCTION warn()")))
+        << admin.Error().toStdString();
+    QStringList notices;
+    PostgresArchive archive(uri(), {{}, [&](const QString& notice) { notices << notice; }, nullptr});
+    QString why;
+    ASSERT_TRUE(archive.Open(why)) << why.toStdString();
+    write(archive, framesFrom(0, 3, QStringLiteral("A")));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("WARNING:  the team disk is 95% full")});
+}
+
 // A database this program cannot use is refused and left as it is: one made by a newer
 // version, and one that holds another program's tables.
 TEST_F(PostgresFaultsTest, ADatabaseItCannotUseIsRefusedAndLeftAsItIs)
@@ -224,6 +259,7 @@ TEST_F(PostgresFaultsTest, ADatabaseItCannotUseIsRefusedAndLeftAsItIs)
         QString why;
         EXPECT_FALSE(archive.Open(why));
         EXPECT_TRUE(why.startsWith(c.reason)) << why.toStdString();
+        EXPECT_TRUE(archive.Refused());
         PostgresSession look(c.uri);
         EXPECT_EQ(look.Value(QStringLiteral("SELECT string_agg(tablename, ' ' ORDER BY tablename) FROM pg_tables "
                                             "WHERE schemaname = 'public'")).toStdString(), c.tables);

@@ -209,30 +209,33 @@ TEST_F(SqliteArchiveTest, TheNewestReceptionOfASource)
     EXPECT_EQ(newest, T0 + 9000);
 }
 
-// What is kept for an unreachable team archive comes back whole, in order, and is
-// forgotten only when released.
+// What is kept for an unreachable team archive comes back whole, in order, once, whatever
+// spelling of the team archive's URI it was kept under, and is forgotten only when released.
 TEST_F(SqliteArchiveTest, ReceptionsKeptForTheTeamArchiveComeBackUntilReleased)
 {
     const auto archive = open();
-    const QString team = QStringLiteral("postgresql://team/vornak");
+    const QString team = QStringLiteral("postgresql://vornak@127.0.0.1:55432/team");
+    const QString sameTeam = QStringLiteral("postgresql://vornak@localhost/team");
     QString why;
     ASSERT_TRUE(archive->KeepForTeam(team, std::vector{entry(1, T0, QStringLiteral("DL1ABC")), entry(2, std::nullopt)}, why));
     ASSERT_TRUE(archive->KeepForTeam(team, std::vector{entry(1, T0, QStringLiteral("DL1ABC"))}, why)) << "kept once";
+    ASSERT_TRUE(archive->KeepForTeam(sameTeam, std::vector{entry(2, std::nullopt), entry(3, T0 + 5)}, why));
     qint64 waiting = 0;
-    ASSERT_TRUE(archive->CountWaiting(team, waiting, why));
-    EXPECT_EQ(waiting, 2);
+    ASSERT_TRUE(archive->CountWaiting(waiting, why));
+    EXPECT_EQ(waiting, 3);
     std::vector<qint64> ids;
     std::vector<ArchiveEntry> entries;
-    ASSERT_TRUE(archive->ReadOutbox(team, 10, ids, entries, why)) << why.toStdString();
-    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_TRUE(archive->ReadOutbox(10, ids, entries, why)) << why.toStdString();
+    ASSERT_EQ(entries.size(), 3u) << "a reception kept under two names comes once";
     EXPECT_EQ(entries[0].frame, runBeacon(1));
     EXPECT_EQ(entries[0].station, QStringLiteral("DL1ABC"));
     EXPECT_EQ(entries[0].reception.utcMs, T0);
     EXPECT_EQ(entries[1].reception.utcMs, std::nullopt);
-    ASSERT_TRUE(archive->Release(team, {ids[0]}, why));
-    ASSERT_TRUE(archive->CountWaiting(team, waiting, why));
-    EXPECT_EQ(waiting, 1);
-    EXPECT_EQ(readTimes(*archive).size(), 2) << "the local archive keeps them too";
+    EXPECT_EQ(entries[2].frame, runBeacon(3));
+    ASSERT_TRUE(archive->Release({ids[0], ids[1]}, why));
+    ASSERT_TRUE(archive->CountWaiting(waiting, why));
+    EXPECT_EQ(waiting, 1) << "released under every name";
+    EXPECT_EQ(readTimes(*archive).size(), 3) << "the local archive keeps them too";
 }
 
 TEST_F(SqliteArchiveTest, AFileOfAnythingElseIsRefusedAndLeftAsItIs)
@@ -256,6 +259,18 @@ TEST_F(SqliteArchiveTest, AFileOfAnythingElseIsRefusedAndLeftAsItIs)
              made.Open(ignored);
              executeSql(file, "UPDATE vornak_archive SET schema_version = 99");
          }, "made by a newer version of this program (archive schema 99; this one knows up to 2)"},
+        {"versionless", [](const QString& file) {
+             SqliteArchive made(file);
+             QString ignored;
+             made.Open(ignored);
+             executeSql(file, "DELETE FROM vornak_archive");
+         }, "holds no schema version"},
+        {"claimed by its application id", [](const QString& file) {
+             executeSql(file, "PRAGMA application_id = 1234");
+         }, "another program has claimed it (its application_id is 1234)"},
+        {"claimed by its user version", [](const QString& file) {
+             executeSql(file, "PRAGMA user_version = 7");
+         }, "another program has claimed it (its user_version is 7)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,13 +281,16 @@ TEST_F(SqliteArchiveTest, AFileOfAnythingElseIsRefusedAndLeftAsItIs)
         QString why;
         EXPECT_FALSE(archive.Open(why));
         EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
+        EXPECT_TRUE(archive.Refused()) << "it will not cure itself";
         QFile after(file);
         after.open(QIODevice::ReadOnly);
         EXPECT_EQ(after.readAll(), before) << "left as it is";
     }
 }
 
-TEST_F(SqliteArchiveTest, AFullDiskFailsTheBatchWholeAndTheArchiveGoesOnAfterwards)
+// A full disk fails a batch, or a release from the outbox, whole; the archive goes on once
+// there is room.
+TEST_F(SqliteArchiveTest, AFullDiskFailsAWriteOrAReleaseWholeAndTheArchiveGoesOnAfterwards)
 {
     SmallDisk disk(32 * 1024 * 1024);
     if (!disk.IsMounted())
@@ -292,6 +310,22 @@ TEST_F(SqliteArchiveTest, AFullDiskFailsTheBatchWholeAndTheArchiveGoesOnAfterwar
     disk.Free();
     EXPECT_EQ(write(archive, big).newFrames, 2998);
     EXPECT_EQ(readTimes(archive).size(), 2999);
+
+    // A release whose COMMIT does not fit is rolled back on the same long-lived connection:
+    // the outbox goes on once there is room, instead of failing every later transaction.
+    ASSERT_TRUE(archive.KeepForTeam(QStringLiteral("postgresql://team/vornak"), big, why)) << why.toStdString();
+    std::vector<qint64> ids;
+    std::vector<ArchiveEntry> entries;
+    ASSERT_TRUE(archive.ReadOutbox(3000, ids, entries, why)) << why.toStdString();
+    disk.Fill();
+    EXPECT_FALSE(archive.Release(ids, why));
+    EXPECT_TRUE(why.contains(QLatin1String("its disk is full"))) << why.toStdString();
+    EXPECT_FALSE(archive.Refused()) << "a full disk may pass";
+    disk.Free();
+    ASSERT_TRUE(archive.Release(ids, why)) << why.toStdString();
+    qint64 waiting = -1;
+    ASSERT_TRUE(archive.CountWaiting(waiting, why)) << why.toStdString();
+    EXPECT_EQ(waiting, 0);
 }
 
 // An upgrade that the disk has no room for is not done at all: the archive keeps its

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "support/ArchiveQuery.h"
@@ -42,6 +43,18 @@ protected:
     }
 
     QString archive() const { return folder.filePath(QStringLiteral("archive.sqlite")); }
+
+    // A SatNOGS export of `count` distinct beacons.
+    QString bigExport(int count) const
+    {
+        QByteArray lines;
+        for (int n = 1; n <= count; ++n)
+            lines += QByteArray("2022-01-26 19:00:00|") + beaconHex(runBeacon(n)) + "\r\n";
+        const QString path = folder.filePath(QStringLiteral("big.csv"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size());
+        return path;
+    }
 
     QTemporaryDir folder;
     QString program;
@@ -115,16 +128,19 @@ TEST_F(ArchiveCommand, ArchiveOptionsThatDoNotGoTogetherAreUsageErrors)
     EXPECT_FALSE(QFile::exists(archive())) << "reading makes no archive";
 }
 
-// A team archive that cannot be reached is not waited for: the run ends well, says how many
-// records wait in the program's own archive, and a later --sync-archive says it still cannot
-// copy them (status 3). A SQLite target has nothing to copy.
+// A team archive that cannot be reached is not waited for: the run says how many records
+// wait in the program's own archive, for which team archive and why, and ends with status 3;
+// a later --sync-archive says it still cannot copy them (status 3). A SQLite target has
+// nothing to copy.
 TEST_F(ArchiveCommand, RecordsForAnUnreachableTeamArchiveWaitAndSyncSaysSo)
 {
     const QString team = QStringLiteral("postgresql://127.0.0.1:1/team?connect_timeout=2");
     const Run decoded = run({"--archive", team, SAMPLE_LOG});
-    EXPECT_EQ(decoded.status, 0) << decoded.err.toStdString();
+    EXPECT_EQ(decoded.status, 3) << decoded.err.toStdString();
+    EXPECT_EQ(decoded.out, run({SAMPLE_LOG}).out) << "the decoding is whole all the same";
     const QString local = folder.filePath(QStringLiteral("vornak-archive.sqlite"));
-    EXPECT_TRUE(decoded.err.contains(QStringLiteral("60 records wait in %1 for the team archive").arg(local))) << decoded.err.toStdString();
+    EXPECT_TRUE(decoded.err.contains(QStringLiteral("60 records wait in %1 for the team archive %2 (it cannot be reached: ").arg(local, team)))
+        << decoded.err.toStdString();
     EXPECT_EQ(queryNumber(local, "SELECT count(*) FROM team_outbox"), 60);
 
     const Run sync = run({"--sync-archive", "--archive", team});
@@ -137,19 +153,32 @@ TEST_F(ArchiveCommand, RecordsForAnUnreachableTeamArchiveWaitAndSyncSaysSo)
     EXPECT_FALSE(QFile::exists(archive()));
 }
 
+// An archive that refuses every write (here a text file) stops the run at once, whatever
+// its length, with status 1 and the reason; the file stays as it was.
+TEST_F(ArchiveCommand, AnArchiveThatRefusesStopsTheRunWithItsReason)
+{
+    const QString input = bigExport(120000);
+    {
+        QFile notes(archive());
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("a station's notes\n");
+    }
+    const Run refused = run({"--archive", archive(), "-o", folder.filePath(QStringLiteral("out.csv")), input});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("could not archive into %1: ").arg(archive()))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QLatin1String("cannot be read as a SQLite archive"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QRegularExpression(QStringLiteral("[1-9][0-9]* records could not be archived: \\S"))))
+        << refused.err.toStdString();
+    QFile notes(archive());
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("a station's notes\n"));
+}
+
 // A decoder killed in the middle of its archive leaves every batch it committed, whole, and
 // the archive opens and takes more.
 TEST_F(ArchiveCommand, AKillInTheMiddleOfABatchLeavesEveryCommittedOne)
 {
-    QByteArray lines;
-    for (int n = 1; n <= 60000; ++n)
-        lines += QByteArray("2022-01-26 19:00:00|") + beaconHex(runBeacon(n)) + "\r\n";
-    const QString input = folder.filePath(QStringLiteral("big.csv"));
-    {
-        QFile file(input);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(lines);
-    }
+    const QString input = bigExport(60000);
     QProcess decoder;
     decoder.setStandardOutputFile(QProcess::nullDevice());
     decoder.start(program, {"--archive", archive(), input});

@@ -34,3 +34,30 @@ inline QString executeSql(const QString& file, const char* sql)
     sqlite3_close(db);
     return error;
 }
+
+// Another program's write lock on a SQLite file, held from Hold until Release (or the end):
+// `sqlite3` with BEGIN EXCLUSIVE, say.
+class SqliteLockHolder {
+public:
+    explicit SqliteLockHolder(const QString& file)
+    {
+        sqlite3_open(QFile::encodeName(file).constData(), &db_);
+    }
+    ~SqliteLockHolder()
+    {
+        Release();
+        sqlite3_close(db_);
+    }
+    SqliteLockHolder(const SqliteLockHolder&) = delete;
+    SqliteLockHolder& operator=(const SqliteLockHolder&) = delete;
+
+    bool Hold() { return sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK; }
+    void Release()
+    {
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};

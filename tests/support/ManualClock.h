@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -8,7 +9,7 @@
 #include "core/time/Clock.h"
 
 // A clock that stands still until the test moves it on; its timers fire inside Advance,
-// in the order they fall due.
+// in the order they fall due. Other threads may read it while the test moves it.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(QDateTime startUtc = QDateTime(QDate(2022, 1, 26), QTime(19, 39, 39, 123), Qt::UTC))
@@ -74,6 +75,6 @@ private:
     }
 
     QDateTime startUtc_;
-    qint64 nowMs_ = 0;
+    std::atomic<qint64> nowMs_ = 0;
     std::vector<Timer*> timers_;
 };

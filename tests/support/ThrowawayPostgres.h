@@ -104,6 +104,17 @@ public:
         return !running_;
     }
 
+    // From the next Start on, listens on TCP at `address` (port 5432) too, and lets everyone
+    // in from there. The server listens in the network namespace of the thread that starts it.
+    bool ListenOn(const QString& address)
+    {
+        QFile settings(QDir(dataPath()).filePath(QStringLiteral("postgresql.conf")));
+        QFile rules(QDir(dataPath()).filePath(QStringLiteral("pg_hba.conf")));
+        return settings.open(QIODevice::Append)
+            && settings.write(QStringLiteral("\nlisten_addresses = '%1'\n").arg(address).toUtf8()) > 0
+            && rules.open(QIODevice::Append) && rules.write("host all all 0.0.0.0/0 trust\n") > 0;
+    }
+
     // A new database, owned by `owner` (a role made first where it is not the superuser).
     bool CreateDatabase(const QString& name, const QString& owner = QStringLiteral("postgres"))
     {

@@ -1,5 +1,7 @@
 #include "ui/history/HistoryWindow.h"
 
+#include <utility>
+
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
@@ -122,10 +124,10 @@ HistoryWindow::HistoryWindow(ArchiveTarget target, ArchiveWriter* writer, int fi
     connect(exportButton_, &QPushButton::clicked, this, &HistoryWindow::Export);
     connect(pictureButton_, &QPushButton::clicked, this, &HistoryWindow::SavePicture);
     if (writer)
-        connect(writer, &ArchiveWriter::StateChanged, this, &HistoryWindow::readFromArchive);
+        connect(writer, &ArchiveWriter::Grew, this, [this](const TimeRange& range) { readFromArchive(range.sinceMs); });
     ChooseRange(HistoryRange::All);
     showChosen();
-    readFromArchive();
+    readFromArchive(std::nullopt);
 }
 
 HistoryWindow::~HistoryWindow() = default;
@@ -194,17 +196,18 @@ QString HistoryWindow::DescribeRecord(std::size_t n) const
     return record.reception.text + ChartTipValues(texts_, record, chart_->Fields());
 }
 
-// The first read takes everything; later ones the newest instant on, which is read again
-// so that receptions of that same instant archived since are not missed.
-void HistoryWindow::readFromArchive()
+// The first read takes everything; later ones what the archive gained, from its earliest
+// instant on. Asked while a read runs, the earliest of the instants asked for is read next.
+void HistoryWindow::readFromArchive(std::optional<qint64> since)
 {
     if (reading_) {
-        readAgain_ = true;
+        const bool earlier = !readAgain_ || !since || (*readAgain_ && *since < **readAgain_);
+        if (earlier)
+            readAgain_ = since;
         return;
     }
     reading_ = true;
-    readAgain_ = false;
-    const std::optional<qint64> since = records_.Count() > 0 ? std::optional(records_.Times().back()) : std::nullopt;
+    readAgain_.reset();
     auto read = std::make_shared<HistoryRecords>();
     auto problem = std::make_shared<QString>();
     reader_->Run(
@@ -223,8 +226,8 @@ void HistoryWindow::readFromArchive()
             showRecords();
             if (!problem->isEmpty())
                 status_->setText(QStringLiteral("Cannot read the archive: ") + *problem);
-            if (readAgain_)
-                readFromArchive();
+            if (const std::optional<std::optional<qint64>> again = std::exchange(readAgain_, std::nullopt))
+                readFromArchive(*again);
         });
     showRecords();
 }

@@ -22,12 +22,13 @@ class QLabel;
 class QPushButton;
 
 // "VORNAK History": the archive's fields over any range, from a pass to years. The archive
-// is read whole once, off the window's thread, then again from its newest reception on
-// each time the writer has written a batch, so live frames come into a range that ends now.
+// is read whole once, off the window's thread, then again from the earliest instant of
+// every batch the writer adds on, so that whatever the archive gains while it is open (live
+// frames, a fetch or an import of older ones) is shown within a second.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
-    // `writer`, where there is one, tells when the archive has grown.
+    // `writer`, where there is one, tells when and where the archive has grown.
     HistoryWindow(ArchiveTarget target, ArchiveWriter* writer, int field, const LocaleText& locale, Clock& clock,
                   QWidget* parent = nullptr);
     ~HistoryWindow() override;
@@ -53,7 +54,8 @@ public:
     QString DescribeRecord(std::size_t n) const;
 
 private:
-    void readFromArchive();
+    // The archive from `since` on (none: all of it) read again.
+    void readFromArchive(std::optional<qint64> since);
     void showRecords();
     void showChosen();
     void showRange();
@@ -73,7 +75,8 @@ private:
     QLabel* status_;
     SaveChooser chooseSave_;
     bool reading_ = false;
-    bool readAgain_ = false;
+    // What to read again once the read running has ended: from when, or none.
+    std::optional<std::optional<qint64>> readAgain_;
     bool exporting_ = false;
     // Last: it ends, and its jobs with it, before anything they use.
     std::unique_ptr<ArchiveReader> reader_;
