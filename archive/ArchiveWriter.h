@@ -71,6 +71,8 @@ public:
     void SyncNow();
 
     ArchiveState State() const;
+    // Records handed over and not yet taken to be written.
+    std::size_t Queued() const { return queue_.Size(); }
 
 signals:
     // From the writer's thread: receivers on another thread hear them through their event loop.

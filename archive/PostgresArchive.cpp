@@ -229,7 +229,15 @@ PostgresArchive::Result PostgresArchive::query(const QByteArray& sql, const Post
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
     failedState_ = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
-    fail(what, why);
+    // The server's own words, without the statement it quotes; libpq's where it has none.
+    const char* severity = PQresultErrorField(result.get(), PG_DIAG_SEVERITY);
+    const char* message = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
+    if (severity && message) {
+        refused_ = PostgresRefuses(failedState_);
+        why = QStringLiteral("%1 (%2: %3)").arg(what, QString::fromUtf8(severity), QString::fromUtf8(message));
+    } else {
+        fail(what, why);
+    }
     return nullptr;
 }
 

@@ -162,7 +162,8 @@ void MainWindow::applySettings(const Settings& settings)
     controls_.snapshotButton->setVisible(settings.ScreenshotShown);
     exports_->SetImagePath(imagePath_, imagePath_ == places_.pictureFolder);
     QStringList status = settings.Problems;
-    applyArchive(settings);
+    if (const QString archive = applyArchive(settings); !archive.isEmpty())
+        status << archive;
     if (const QString sharing = applySharing(settings.Sharing); !sharing.isEmpty())
         status << sharing;
     showOutputsState();
@@ -189,21 +190,21 @@ QString MainWindow::applySharing(const SharingSettings& sharing)
 // A new archive setting: the old archive's writer ends at once (what it could not write is
 // told), and an import running meanwhile is cancelled, as it writes to the old one. The
 // station a record is archived by is the one set when its import or reception began.
-void MainWindow::applyArchive(const Settings& settings)
+QString MainWindow::applyArchive(const Settings& settings)
 {
     const ArchiveTarget target = ArchiveTargetOfSetting(settings.Archive, QDir(places_.captureFolder).filePath(DEFAULT_ARCHIVE_FILE));
     station_ = settings.Sharing.Callsign;
     if (archive_ && archive_->Target().kind == target.kind && archive_->Target().location == target.location) {
         liveArchive_->SetStation(station_);
-        return;
+        return {};
     }
     cancelImport();
     delete fetch_;  // it fetches into the old archive
     live_->SendTo(sharing_ ? sharing_->sharer.get() : nullptr, nullptr);
     liveArchive_.reset();
-    closeArchive();
+    const QString lost = closeArchive();
     if (target.kind == ArchiveTarget::Kind::None)
-        return;
+        return lost;
     archive_ = std::make_unique<ArchiveWriter>(target, QDir(places_.captureFolder).filePath(DEFAULT_ARCHIVE_FILE), clock_);
     liveArchive_ = std::make_unique<ArchiveSink>(*archive_, ReceptionSource::Live, QString(), station_, std::nullopt);
     live_->SendTo(sharing_ ? sharing_->sharer.get() : nullptr, liveArchive_.get());
@@ -217,18 +218,20 @@ void MainWindow::applyArchive(const Settings& settings)
         if (writer)
             controls_.statusLine->setText(QStringLiteral("The archive %1 says: %2").arg(writer->Name(), notice));
     });
+    return lost;
 }
 
-void MainWindow::closeArchive()
+QString MainWindow::closeArchive()
 {
     archiveTroubles_.clear();
     if (!archive_)
-        return;
+        return {};
     const ArchiveState end = archive_->Close();
-    if (end.notArchived > 0)
-        controls_.statusLine->setText(QStringLiteral("%1 records could not be archived into %2: %3")
-                                          .arg(end.notArchived).arg(archive_->Name(), end.notArchivedProblem));
+    const QString lost = end.notArchived > 0 ? QStringLiteral("%1 records could not be archived into %2: %3")
+                                                   .arg(end.notArchived).arg(archive_->Name(), end.notArchivedProblem)
+                                             : QString();
     archive_.reset();
+    return lost;
 }
 
 // A new trouble is told on the status line too, once.

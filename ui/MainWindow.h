@@ -68,6 +68,8 @@ public:
     ExportCommands& Exports() { return *exports_; }
     const QString& ImagePath() const { return imagePath_; }
     const ProgramPlaces& Places() const { return places_; }
+    // The archive's writer; none while nothing is archived.
+    const ArchiveWriter* Archiving() const { return archive_.get(); }
     QWidget* ClientArea() const { return controls_.clientArea; }
 
 protected:
@@ -85,9 +87,10 @@ private:
     // Live beacons go to the SiDS server while sharing is on and its settings hold. What
     // the status line should say of it: why it does not start, or that it sends in clear.
     QString applySharing(const SharingSettings& sharing);
-    void applyArchive(const Settings& settings);
-    // Ends the archive's writer at once and says what it could not write, if anything.
-    void closeArchive();
+    // What the status line should say of it: what the old archive could not write.
+    QString applyArchive(const Settings& settings);
+    // Ends the archive's writer at once; what it could not write, if anything.
+    QString closeArchive();
     void showArchiveState(const ArchiveState& state);
     void showOutputsState();
     void showInfo();

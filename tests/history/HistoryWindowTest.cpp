@@ -244,6 +244,22 @@ TEST_F(HistoryWindowTest, ALiveFrameAppearsInARangeEndingNow)
     EXPECT_EQ(window->Records().Values(VOLTS).back(), (200 + 60) / 20.0);
 }
 
+// Whatever the archive gains while the window is open appears within a second, whatever its
+// time: a fetch or an import of older receptions lands among those shown.
+TEST_F(HistoryWindowTest, OlderFramesTheArchiveGainsAppearAmongTheOthers)
+{
+    ArchiveWriter writer(ArchiveTargetNamed(file), file);
+    const auto window = open(&writer);
+    const qint64 tenDaysAgo = clock.NowUtc().toMSecsSinceEpoch() - 10 * DAY_MS;
+    for (const ArchiveEntry& entry : pass(tenDaysAgo, 5, 150))
+        writer.Add(entry);
+    ASSERT_TRUE(runEventLoopUntil([&] { return window->Records().Count() == 55; }, PATIENCE_MS)) << window->Records().Count();
+    const std::span<const qint64> times = window->Records().Times();
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_EQ(times[20], tenDaysAgo) << "after the pass of 40 days ago";
+    EXPECT_EQ(window->Records().Values(VOLTS)[20], (150 + 60) / 20.0);
+}
+
 TEST(HistoryMenu, OpensOnTheSelectedFieldOfTheWindowsArchive)
 {
     WindowFixture f;
