@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr qsizetype LOCATION_SHOWN = 300;
+// Bytes of a header from the server shown in a message.
+constexpr qsizetype HEADER_SHOWN = 300;
 
 } // namespace
 
@@ -65,7 +66,7 @@ void SatnogsDbFetcher::answered(const HttpOutcome& outcome)
     if (status == 401)
         return stop(QStringLiteral("the SatNOGS DB refused the token (401): check SATNOGS_DB_TOKEN or SATNOGS_TOKEN"));
     if (status >= 300 && status <= 399) {
-        const QString location = QString::fromUtf8(OneLineText(outcome.location, LOCATION_SHOWN));
+        const QString location = QString::fromUtf8(OneLineText(outcome.location, HEADER_SHOWN));
         return stop(QStringLiteral("the SatNOGS DB answered %1 and points to %2; no redirect is followed: check SATNOGS_DB_URL")
                         .arg(status).arg(location.isEmpty() ? QStringLiteral("no address") : location));
     }
@@ -104,13 +105,16 @@ void SatnogsDbFetcher::readPage(const HttpOutcome& outcome)
         take_(page.beacons);
     emit Progress(counts_.pages, counts_.frames);
 
-    const std::optional<QUrl> next = NextPageUrl(outcome.link, page_);
-    if (!next)
+    const NextPage next = NextPageUrl(outcome.link, page_);
+    if (next.kind == NextPage::Kind::Last)
         return finish(End::Whole);
-    if (QString why; !SameServer(*next, request_.dbUrl) || !TokenMayGoTo(*next, why))
+    if (next.kind == NextPage::Kind::Unreadable)
+        return stop(QStringLiteral("the SatNOGS DB's Link header cannot be read: %1")
+                        .arg(QString::fromUtf8(OneLineText(outcome.link, HEADER_SHOWN))));
+    if (QString why; !SameServer(next.url, request_.dbUrl) || !TokenMayGoTo(next.url, why))
         return stop(QStringLiteral("the next page is at %1, another server than SATNOGS_DB_URL's: the token is not sent there")
-                        .arg(next->toDisplayString(QUrl::RemoveUserInfo)));
-    request(*next);
+                        .arg(next.url.toDisplayString(QUrl::RemoveUserInfo)));
+    request(next.url);
 }
 
 void SatnogsDbFetcher::failed(const QString& why)

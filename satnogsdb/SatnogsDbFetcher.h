@@ -38,6 +38,7 @@ struct FetchCounts {
 // the first page: a URL that would send it elsewhere is refused before connecting. 401
 // stops the fetch; a redirect stops it too (none is followed), naming where it points. 429
 // waits as Retry-After says (at most 10 minutes, 60 s when it says nothing) and goes on.
+// A Link header that cannot be read stops the fetch, naming it.
 // A 5xx or no answer is tried again after 1 s, 2, 4, 8: the fifth failure in a row stops
 // the fetch. Whatever stopped it, what was handed over is kept. A page that is not the
 // expected JSON is named and skipped.

@@ -89,7 +89,8 @@ TEST_F(Fetching, PagesAreFollowedOverOneConnectionWithTheToken)
 }
 
 // What stops a fetch stops it at once, keeping what came before, and says why; the token
-// refused, a redirect (to any host: never followed) and a next page on another server.
+// refused, a redirect (to any host: never followed), a next page on another server and a
+// Link header that cannot be read (no longer taken for the last page).
 TEST_F(Fetching, RefusalsAndRedirectsStopTheFetchWithWhatCameKept)
 {
     const struct {
@@ -104,6 +105,8 @@ TEST_F(Fetching, RefusalsAndRedirectsStopTheFetchWithWhatCameKept)
         {"a next page elsewhere", {200, "Link: <http://192.0.2.7/api/telemetry/?cursor=2>; rel=\"next\"\r\n", "[]", false},
          "the next page is at http://192.0.2.7/api/telemetry/?cursor=2, another server"},
         {"404", {404, {}, "Not found", false}, "answered 404 for http://127.0.0.1:"},
+        {"an unreadable Link header", {200, "Link: /api/telemetry/?cursor=3; rel=\"next\"\r\n", "[]", false},
+         "the SatNOGS DB's Link header cannot be read: /api/telemetry/?cursor=3; rel=\"next\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +123,16 @@ TEST_F(Fetching, RefusalsAndRedirectsStopTheFetchWithWhatCameKept)
         EXPECT_EQ(server.Requests().size(), 2u) << "nothing asked after";
         EXPECT_FALSE(fetcher->FetchedWhole());
     }
+}
+
+// A Link header from the server is shown as one bounded line of plain text.
+TEST_F(Fetching, AnUnreadableLinkHeaderIsShownBounded)
+{
+    db.Answer({200, "Link: \x01" + QByteArray(1000, 'x') + "\r\n", "[]", false});
+    start();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Stopped);
+    EXPECT_EQ(fetcher->StopReason(), QStringLiteral("the SatNOGS DB's Link header cannot be read: ") + u' ' + QString(299, u'x'));
 }
 
 // A URL that would send the token in plain text to another machine is refused before any
