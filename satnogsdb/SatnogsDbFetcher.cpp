@@ -14,11 +14,23 @@ namespace {
 // Bytes of a header from the server shown in a message.
 constexpr qsizetype HEADER_SHOWN = 300;
 
+// A page's URL as the server sees it: a fragment is not sent.
+QUrl asSent(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveFragment);
+}
+
+// A URL from the server as a message shows it: without user info, on one bounded line.
+QString shown(const QUrl& url)
+{
+    return QString::fromUtf8(OneLineText(url.toDisplayString(QUrl::RemoveUserInfo).toUtf8(), HEADER_SHOWN));
+}
+
 } // namespace
 
 SatnogsDbFetcher::SatnogsDbFetcher(FetchRequest request, Take take, Clock& clock, QObject* parent)
     : QObject(parent), request_(std::move(request)), take_(std::move(take)), clock_(clock),
-      retry_(clock.MakeTimer([this] { this->request(page_); }))
+      retry_(clock.MakeTimer([this] { send(); }))
 {
 }
 
@@ -48,7 +60,13 @@ void SatnogsDbFetcher::Cancel()
 void SatnogsDbFetcher::request(const QUrl& url)
 {
     page_ = url;
-    QNetworkRequest request(url);
+    asked_.insert(asSent(url));
+    send();
+}
+
+void SatnogsDbFetcher::send()
+{
+    QNetworkRequest request(page_);
     request.setRawHeader("Authorization", "Token " + request_.token);
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("vornak/" VORNAK_VERSION));
@@ -113,7 +131,10 @@ void SatnogsDbFetcher::readPage(const HttpOutcome& outcome)
                         .arg(QString::fromUtf8(OneLineText(outcome.link, HEADER_SHOWN))));
     if (QString why; !SameServer(next.url, request_.dbUrl) || !TokenMayGoTo(next.url, why))
         return stop(QStringLiteral("the next page is at %1, another server than SATNOGS_DB_URL's: the token is not sent there")
-                        .arg(next.url.toDisplayString(QUrl::RemoveUserInfo)));
+                        .arg(shown(next.url)));
+    // A server whose pages lead back to one already fetched would be asked for ever.
+    if (asked_.contains(asSent(next.url)))
+        return stop(QStringLiteral("the SatNOGS DB's next page repeats an earlier one: %1").arg(shown(next.url)));
     request(next.url);
 }
 

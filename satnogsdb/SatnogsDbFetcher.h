@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -38,7 +39,8 @@ struct FetchCounts {
 // the first page: a URL that would send it elsewhere is refused before connecting. 401
 // stops the fetch; a redirect stops it too (none is followed), naming where it points. 429
 // waits as Retry-After says (at most 10 minutes, 60 s when it says nothing) and goes on.
-// A Link header that cannot be read stops the fetch, naming it.
+// A Link header that cannot be read stops the fetch, naming it; so does a next page that
+// was already asked for in this run (a loop of pages).
 // A 5xx or no answer is tried again after 1 s, 2, 4, 8: the fifth failure in a row stops
 // the fetch. Whatever stopped it, what was handed over is kept. A page that is not the
 // expected JSON is named and skipped.
@@ -75,7 +77,10 @@ signals:
     void Finished();
 
 private:
+    // Asks for a page, remembered as asked for in this run.
     void request(const QUrl& url);
+    // Asks for page_, again after a failure.
+    void send();
     void answered(const HttpOutcome& outcome);
     void readPage(const HttpOutcome& outcome);
     void failed(const QString& why);
@@ -88,6 +93,7 @@ private:
     SerialHttp http_;
     std::unique_ptr<ClockTimer> retry_;
     QUrl page_;  // the page asked for, or to be asked again
+    QSet<QUrl> asked_;  // every page asked for in this run
     int failures_ = 0;
     qint64 retryMs_ = FIRST_RETRY_MS;
     FetchCounts counts_;

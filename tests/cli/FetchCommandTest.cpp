@@ -121,6 +121,7 @@ TEST_F(FetchCommand, ExitStatusesTellWhetherTheRangeCameWhole)
         {"redirect", {301, "Location: https://db.example.org/api/telemetry/\r\n", {}, false},
          "points to https://db.example.org/api/telemetry/; no redirect is followed"},
         {"broken page", {200, {}, "<html>Server Error</html>", false}, "page 2 (" },
+        {"a page leading to itself", db.Page("[]", 2), "the fetch stopped: the SatNOGS DB's next page repeats an earlier one: "},
         {"unreadable Link header", {200, "Link: ?cursor=3; rel=next\r\n", "[]", false},
          "the fetch stopped: the SatNOGS DB's Link header cannot be read: ?cursor=3; rel=next"},
     };

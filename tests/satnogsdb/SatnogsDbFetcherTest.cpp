@@ -4,6 +4,7 @@
 #include <QTcpServer>
 
 #include "satnogsdb/SatnogsDbFetcher.h"
+#include "satnogsdb/TelemetryRequest.h"
 #include "support/Beacons.h"
 #include "support/EventLoop.h"
 #include "support/ManualClock.h"
@@ -122,6 +123,41 @@ TEST_F(Fetching, RefusalsAndRedirectsStopTheFetchWithWhatCameKept)
         EXPECT_EQ(taken.size(), 3u) << "what came before is kept";
         EXPECT_EQ(server.Requests().size(), 2u) << "nothing asked after";
         EXPECT_FALSE(fetcher->FetchedWhole());
+    }
+}
+
+// A next page that names a page already asked for in this run stops the fetch, naming it
+// without its user info, instead of asking for the same pages again and again with the token.
+TEST_F(Fetching, ANextPageThatRepeatsAnEarlierOneStopsTheFetch)
+{
+    QUrl withUserInfo = db.PageUrl(2);
+    withUserInfo.setUserInfo(QStringLiteral("station:secret"));
+    QUrl withFragment = db.PageUrl(2);
+    withFragment.setFragment(QStringLiteral("again"));
+    const QUrl first = TelemetryRequestUrl(db.Url(), QStringLiteral("99999"), {});
+    const struct {
+        const char* name;
+        std::vector<QUrl> nextPages;  // each page's rel="next", the last one a repeat
+        QUrl repeated;
+    } cases[] = {
+        {"the first page", {first}, first},
+        {"itself", {db.PageUrl(2), db.PageUrl(2)}, db.PageUrl(2)},
+        {"an earlier page", {db.PageUrl(2), db.PageUrl(3), db.PageUrl(2)}, db.PageUrl(2)},
+        {"itself, with user info", {withUserInfo, withUserInfo}, db.PageUrl(2)},
+        {"itself but for a fragment", {db.PageUrl(2), withFragment}, withFragment},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t asked = db.Requests().size();
+        taken.clear();
+        for (const QUrl& next : c.nextPages)
+            db.Answer({200, "Link: <" + next.toEncoded() + ">; rel=\"next\"\r\n", db.PageBody(SatnogsBeacons(0, 2)), false});
+        start();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Stopped);
+        EXPECT_EQ(fetcher->StopReason().toStdString(), "the SatNOGS DB's next page repeats an earlier one: " + c.repeated.toString().toStdString());
+        EXPECT_EQ(db.Requests().size() - asked, c.nextPages.size()) << "no page asked for twice";
+        EXPECT_EQ(taken.size(), 2 * c.nextPages.size()) << "what came is kept";
     }
 }
 
