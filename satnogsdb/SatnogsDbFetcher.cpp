@@ -77,6 +77,8 @@ void SatnogsDbFetcher::send()
 void SatnogsDbFetcher::answered(const HttpOutcome& outcome)
 {
     const int status = outcome.status;
+    if (status != 429)
+        throttledInARow_ = 0;
     if (status >= 200 && status <= 299 && !outcome.cut)
         return readPage(outcome);
     if (status >= 200 && status <= 299)
@@ -88,18 +90,29 @@ void SatnogsDbFetcher::answered(const HttpOutcome& outcome)
         return stop(QStringLiteral("the SatNOGS DB answered %1 and points to %2; no redirect is followed: check SATNOGS_DB_URL")
                         .arg(status).arg(location.isEmpty() ? QStringLiteral("no address") : location));
     }
-    if (status == 429) {
-        const std::optional<qint64> said = RetryAfterMs(outcome.retryAfter, clock_.NowUtc());
-        const qint64 waitMs = said ? std::clamp<qint64>(*said, FIRST_RETRY_MS, LONGEST_RETRY_AFTER_MS) : UNSAID_RETRY_AFTER_MS;
-        failures_ = 0;
-        retryMs_ = FIRST_RETRY_MS;
-        emit Notice(QStringLiteral("the SatNOGS DB answered 429 (too many requests): asking again in %1 s").arg((waitMs + 999) / 1000));
-        retry_->Start(waitMs);
-        return;
-    }
+    if (status == 429)
+        return throttled(outcome);
     if (status == 0 || status >= 500)
         return failed(status > 0 ? QStringLiteral("the SatNOGS DB answered %1").arg(status) : outcome.error);
     stop(QStringLiteral("the SatNOGS DB answered %1 for %2").arg(status).arg(page_.toDisplayString()));
+}
+
+void SatnogsDbFetcher::throttled(const HttpOutcome& outcome)
+{
+    const std::optional<qint64> said = RetryAfterMs(outcome.retryAfter, clock_.NowUtc());
+    const qint64 waitMs = said ? std::clamp<qint64>(*said, FIRST_RETRY_MS, LONGEST_RETRY_AFTER_MS) : UNSAID_RETRY_AFTER_MS;
+    if (++throttledInARow_ >= THROTTLED_TRIES)
+        return stop(QStringLiteral("throttled: the SatNOGS DB answered 429 (too many requests) %1 times in a row for %2")
+                        .arg(THROTTLED_TRIES).arg(shown(page_)));
+    if (throttledMs_ + waitMs > LONGEST_THROTTLING_MS)
+        return stop(QStringLiteral("throttled: the SatNOGS DB answered 429 (too many requests) again, and waiting %1 s more would "
+                                   "take the waits for it past %2 minutes in all")
+                        .arg((waitMs + 999) / 1000).arg(LONGEST_THROTTLING_MS / 60000));
+    throttledMs_ += waitMs;
+    failures_ = 0;
+    retryMs_ = FIRST_RETRY_MS;
+    emit Notice(QStringLiteral("the SatNOGS DB answered 429 (too many requests): asking again in %1 s").arg((waitMs + 999) / 1000));
+    retry_->Start(waitMs);
 }
 
 void SatnogsDbFetcher::readPage(const HttpOutcome& outcome)

@@ -39,6 +39,20 @@ protected:
         return clock.NextDueInMs();
     }
 
+    // Waits out every wait the fetch tells of, until it ends; how long it waited in all.
+    qint64 waitOutEveryRetry()
+    {
+        qint64 waited = 0;
+        for (qsizetype told = notices.size() + 1; !ended(); ++told) {
+            const std::optional<qint64> waitMs = waitForRetry(told);
+            if (ended() || !waitMs)
+                break;
+            waited += *waitMs;
+            clock.Advance(*waitMs);
+        }
+        return waited;
+    }
+
     // The token is in no message, whatever happened.
     void TearDown() override
     {
@@ -226,6 +240,53 @@ TEST_F(Fetching, TooManyRequestsWaitsAsRetryAfterSays)
     EXPECT_TRUE(fetcher->FetchedWhole()) << fetcher->StopReason().toStdString();
     EXPECT_EQ(taken.size(), 4u);
     EXPECT_TRUE(notices.front().contains(QLatin1String("429 (too many requests): asking again in 120 s"))) << notices.front().toStdString();
+}
+
+// 429 without end gives up: at the tenth in a row for one page, or at one whose wait would
+// take the waits for 429s in the whole fetch past 30 minutes.
+TEST_F(Fetching, TooManyRequestsForTooLongStopTheFetch)
+{
+    const auto page = [&](int next) { return db.Page(db.PageBody(SatnogsBeacons(next, 1)), next); };
+    const auto tooMany = [](int seconds) {
+        return StandInSidsServer::Reply{429, "Retry-After: " + QByteArray::number(seconds) + "\r\n", {}, false};
+    };
+    const auto times = [](int count, const StandInSidsServer::Reply& reply) { return std::vector(count, reply); };
+    const auto join = [](std::initializer_list<std::vector<StandInSidsServer::Reply>> parts) {
+        std::vector<StandInSidsServer::Reply> joined;
+        for (const auto& part : parts)
+            joined.insert(joined.end(), part.begin(), part.end());
+        return joined;
+    };
+    const struct {
+        const char* name;
+        std::vector<StandInSidsServer::Reply> script;
+        qint64 waitedMs;
+        const char* reason;  // empty: the fetch comes whole
+    } cases[] = {
+        {"ten in a row", join({{page(2)}, times(10, tooMany(1))}), 9000,
+         "throttled: the SatNOGS DB answered 429 (too many requests) 10 times in a row for http://127.0.0.1:"},
+        {"nine in a row for each page", join({{page(2)}, times(9, tooMany(1)), {page(3)}, times(9, tooMany(1)), {page(0)}}), 18000, ""},
+        {"half an hour in all", join({{page(2)}, times(2, tooMany(600)), {page(3)}, {tooMany(600), tooMany(1)}}), 1800000,
+         "throttled: the SatNOGS DB answered 429 (too many requests) again, and waiting 1 s more would take the waits for it "
+         "past 30 minutes in all"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t asked = db.Requests().size();
+        for (const StandInSidsServer::Reply& reply : c.script)
+            db.Answer(reply);
+        notices.clear();
+        start();
+        EXPECT_EQ(waitOutEveryRetry(), c.waitedMs);
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(db.Requests().size() - asked, c.script.size()) << "nothing asked after";
+        if (*c.reason == 0) {
+            EXPECT_TRUE(fetcher->FetchedWhole()) << fetcher->StopReason().toStdString();
+            continue;
+        }
+        EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Stopped);
+        EXPECT_TRUE(fetcher->StopReason().startsWith(QLatin1String(c.reason))) << fetcher->StopReason().toStdString();
+    }
 }
 
 // A 5xx is tried again after 1 s, 2, 4, 8: the fifth failure in a row stops the fetch with
