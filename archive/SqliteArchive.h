@@ -27,7 +27,7 @@ public:
     bool ReadField(int field, const TimeRange& range, FieldSeries& series, QString& why) override;
     bool ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
                     QString& why) override;
-    bool NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why) override;
+    bool NewestReception(ReceptionSource source, qint64 notAfterMs, NewestUpTo& found, QString& why) override;
 
     // Team outbox: receptions kept here for the team archive `target`, which could not be
     // reached. They are written with Write and marked with Keep; Waiting counts them,

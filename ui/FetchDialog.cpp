@@ -12,6 +12,7 @@
 
 #include "archive/ArchiveTarget.h"
 #include "archive/ArchiveWriter.h"
+#include "core/time/Clock.h"
 #include "satnogsdb/FetchPlan.h"
 #include "ui/PlainLabel.h"
 
@@ -49,26 +50,29 @@ void FetchDialog::plan(const Settings& settings)
         stopWith(QStringLiteral("Cannot fetch from the SatNOGS DB: %1").arg(why));
         return;
     }
-    std::thread([target = archive_.Target(), request = *request, dialog = QPointer<FetchDialog>(this)]() mutable {
+    const qint64 nowMs = Clock::System().NowUtc().toMSecsSinceEpoch();
+    std::thread([target = archive_.Target(), request = *request, nowMs, dialog = QPointer<FetchDialog>(this)]() mutable {
         QString problem;
+        qint64 datedLater = 0;
         const std::unique_ptr<Archive> archive = MakeArchive(target);
         // An archive file not yet made has fetched nothing; reading it would make it.
         const bool none = target.kind == ArchiveTarget::Kind::Sqlite && !QFileInfo::exists(target.location);
-        const bool planned = none || (archive->Open(problem) && ContinueFromArchive(*archive, request.range, problem));
+        const bool planned = none || (archive->Open(problem) && ContinueFromArchive(*archive, nowMs, request.range, datedLater, problem));
         const QString name = archive->Name();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [dialog, planned, request, problem, name] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [dialog, planned, request, datedLater, problem, name] {
             if (!dialog)
                 return;
             if (planned)
-                dialog->start(request);
+                dialog->start(request, datedLater);
             else
                 dialog->stopWith(QStringLiteral("Cannot read the archive %1: %2").arg(name, problem));
         }, Qt::QueuedConnection);
     }).detach();
 }
 
-void FetchDialog::start(const FetchRequest& request)
+void FetchDialog::start(const FetchRequest& request, qint64 datedLater)
 {
+    datedLater_ = datedLater;
     ArchiveWriter& archive = archive_;
     fetcher_ = std::make_unique<SatnogsDbFetcher>(request, [&archive](std::vector<ArchiveEntry>& beacons) {
         for (ArchiveEntry& beacon : beacons)
@@ -103,6 +107,8 @@ void FetchDialog::finished()
         text = QStringLiteral("Fetched: %1.").arg(text);
         break;
     }
+    if (const QString note = DatedLaterNote(datedLater_); !note.isEmpty())
+        text += u' ' + note + u'.';
     stopWith(text);
 }
 

@@ -196,17 +196,35 @@ TEST_F(SqliteArchiveTest, AnArchiveOfAnEarlierSchemaIsUpgradedInPlace)
     EXPECT_EQ(write(*archive, {entry(4, T0)}).newFrames, 1);
 }
 
-TEST_F(SqliteArchiveTest, TheNewestReceptionOfASource)
+// The newest reception of a source up to a bound (inclusive), and how many of that source's
+// are dated later: those of other sources and unknown instants count for neither.
+TEST_F(SqliteArchiveTest, TheNewestReceptionOfASourceUpToABound)
 {
     const auto archive = open();
-    std::optional<qint64> newest;
+    NewestUpTo found{T0, -1};
     QString why;
-    ASSERT_TRUE(archive->NewestReception(ReceptionSource::SatnogsDb, newest, why)) << why.toStdString();
-    EXPECT_EQ(newest, std::nullopt);
-    write(*archive, {entry(1, T0 + 5000, {}, QStringLiteral("db"), ReceptionSource::SatnogsDb),
-                     entry(2, T0 + 9000, {}, QStringLiteral("db"), ReceptionSource::SatnogsDb), entry(3, T0 + 99000)});
-    ASSERT_TRUE(archive->NewestReception(ReceptionSource::SatnogsDb, newest, why)) << why.toStdString();
-    EXPECT_EQ(newest, T0 + 9000);
+    ASSERT_TRUE(archive->NewestReception(ReceptionSource::SatnogsDb, T0, found, why)) << why.toStdString();
+    EXPECT_EQ(found.newestMs, std::nullopt);
+    EXPECT_EQ(found.later, 0);
+    const qint64 farFuture = *TimeArgumentMs(QStringLiteral("9999-12-31T22:59:59Z"));
+    const auto fromDb = [](int n, std::optional<qint64> rxMs) { return entry(n, rxMs, {}, QStringLiteral("db"), ReceptionSource::SatnogsDb); };
+    write(*archive, {fromDb(1, T0 + 5000), fromDb(2, T0 + 9000), fromDb(3, farFuture), fromDb(4, std::nullopt), entry(5, T0 + 99000)});
+    const struct {
+        qint64 notAfterMs;
+        std::optional<qint64> newestMs;
+        qint64 later;
+    } cases[] = {
+        {T0 + 9000, T0 + 9000, 1},
+        {T0 + 8999, T0 + 5000, 2},
+        {T0 + 99000, T0 + 9000, 1},
+        {T0, std::nullopt, 3},
+        {farFuture, farFuture, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(archive->NewestReception(ReceptionSource::SatnogsDb, c.notAfterMs, found, why)) << why.toStdString();
+        EXPECT_EQ(found.newestMs, c.newestMs) << c.notAfterMs - T0;
+        EXPECT_EQ(found.later, c.later) << c.notAfterMs - T0;
+    }
 }
 
 // What is kept for an unreachable team archive comes back whole, in order, and is

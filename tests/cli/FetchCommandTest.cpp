@@ -100,6 +100,28 @@ TEST_F(FetchCommand, FetchesIntoTheArchiveAndContinuesAnHourBeforeTheNewest)
     EXPECT_EQ(sent(3, "start"), QStringLiteral("2022-01-20T00:00:00Z")) << "--since wins over the archive";
 }
 
+// A frame dated far in the future (a station whose clock was wrong) stays archived but is
+// not taken as where the last fetch ended: the next fetch continues an hour before the
+// newest reception not dated after it began, gets what is new, and says what it passed over.
+TEST_F(FetchCommand, AFutureDatedReceptionDoesNotStopTheNextFetch)
+{
+    std::vector<StandInSatnogsDb::Entry> first = SatnogsBeacons(0, 30, QStringLiteral("19"));
+    first.push_back({beaconBytes(makeBeacon({{40, 0xEE}})), QStringLiteral("9999-12-31T22:59:59Z"), QStringLiteral("WR0NG")});
+    db.AnswerPage(first, 0);
+    ASSERT_EQ(run(fetch()).status, 0);
+    ASSERT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception WHERE rx_time = '9999-12-31 22:59:59.000'"), 1);
+
+    db.AnswerPage(SatnogsBeacons(30, 5, QStringLiteral("20")), 0);
+    const Run next = run(fetch());
+    ASSERT_EQ(next.status, 0) << next.err.toStdString();
+    EXPECT_EQ(sent(1, "start"), QStringLiteral("2022-01-26T18:29:00Z"));
+    EXPECT_TRUE(next.err.contains(QLatin1String("(5 frames new to it)"))) << next.err.toStdString();
+    EXPECT_TRUE(next.err.contains(QLatin1String("vornak-decode: 1 archived SatNOGS DB reception is dated after the fetch began; "
+                                                "it was not taken as where the last fetch ended\n")))
+        << next.err.toStdString();
+    EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception"), 36) << "the future-dated reception stays";
+}
+
 // The environment's token wins over conf.ini's; neither shows in any message.
 TEST_F(FetchCommand, TheEnvironmentsTokenWins)
 {
