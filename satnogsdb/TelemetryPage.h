@@ -27,7 +27,8 @@ inline const QString SATNOGS_DB_ORIGIN = QStringLiteral("satnogs-db");
 TelemetryPage ParseTelemetryPage(QByteArrayView body);
 
 // The instant of a timestamp such as "2022-01-26T19:39:39Z" or "...39.123456+00:00", UTC
-// unless it carries an offset; none for any other text.
+// unless it carries an offset (at most 14 hours either way, as TimeArgumentMs reads it);
+// none for any other text.
 std::optional<qint64> TimestampMs(const QString& text);
 
 // What a page's Link header says of the next page.

@@ -81,6 +81,33 @@ TEST(ArchiveTime, TextsSortAsTimeAndReadBack)
         EXPECT_EQ(ArchiveTimeMs(wrong), std::nullopt) << wrong;
 }
 
+// --since and --until: a date alone is its midnight, 24:00 the end of the day (the next
+// day's midnight, and no other 24:xx), and an offset is at most 14 hours either way.
+TEST(ArchiveTime, TimeArgumentsAreReadAsIso8601Says)
+{
+    const auto utc = [](int year, int month, int day, int hour, int minute, int ms = 0) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch() + ms;
+    };
+    const std::pair<const char*, qint64> read[] = {
+        {"2022-01-26", utc(2022, 1, 26, 0, 0)},
+        {"2022-01-26 19:39", utc(2022, 1, 26, 19, 39)},
+        {"2022-01-26T19:39:39.5Z", utc(2022, 1, 26, 19, 39, 39500)},
+        {"2025-03-01 24:00", utc(2025, 3, 2, 0, 0)},
+        {"2025-03-01T24:00:00Z", utc(2025, 3, 2, 0, 0)},
+        {"2025-03-01 24:00:00.000", utc(2025, 3, 2, 0, 0)},
+        {"2024-12-31T24:00+01:00", utc(2024, 12, 31, 23, 0)},
+        {"2025-03-01T10:00+14:00", utc(2025, 2, 28, 20, 0)},
+        {"2025-03-01T10:00-1400", utc(2025, 3, 2, 0, 0)},
+        {"2025-03-01T10:00+05:45", utc(2025, 3, 1, 4, 15)},
+    };
+    for (const auto& [text, utcMs] : read)
+        EXPECT_EQ(TimeArgumentMs(QString::fromLatin1(text)), utcMs) << text;
+    for (const char* refused : {"2025-03-01 24:01", "2025-03-01 24:00:01", "2025-03-01 24:00:00.001", "2025-03-01 25:00",
+                                "2025-03-01T10:00+14:30", "2025-03-01T10:00-14:01", "2025-03-01T10:00+25:00",
+                                "2025-03-01T10:00+05:60", "2025-03-01T10:00+0599", "2022-02-30", "2022-01-26 19:60"})
+        EXPECT_EQ(TimeArgumentMs(QString::fromLatin1(refused)), std::nullopt) << refused;
+}
+
 // The file appears with the first archive; its tables are the schema's, and a user reads
 // the fields as numbers with plain SQL.
 TEST_F(SqliteArchiveTest, AFrameIsKeptOnceWithEveryReceptionAndItsFieldsAsNumbers)

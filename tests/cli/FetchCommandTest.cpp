@@ -95,9 +95,14 @@ TEST_F(FetchCommand, FetchesIntoTheArchiveAndContinuesAnHourBeforeTheNewest)
     EXPECT_TRUE(again.err.contains(QLatin1String("(0 frames new to it)"))) << again.err.toStdString();
     EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception"), 45);
 
-    db.AnswerPage({}, 0);
-    ASSERT_EQ(run(fetch() + QStringList{"--since", "2022-01-20"}).status, 0);
-    EXPECT_EQ(sent(3, "start"), QStringLiteral("2022-01-20T00:00:00Z")) << "--since wins over the archive";
+    // --since wins over the archive; 24:00 is the end of its day.
+    const std::pair<const char*, const char*> since[] = {{"2022-01-20", "2022-01-20T00:00:00Z"},
+                                                          {"2022-01-20 24:00", "2022-01-21T00:00:00Z"}};
+    for (const auto& [given, start] : since) {
+        db.AnswerPage({}, 0);
+        ASSERT_EQ(run(fetch() + QStringList{"--since", given}).status, 0);
+        EXPECT_EQ(db.Requests().back().Query().queryItemValue(QStringLiteral("start")), QLatin1String(start)) << given;
+    }
 }
 
 // A frame dated far in the future (a station whose clock was wrong) stays archived but is
@@ -174,6 +179,8 @@ TEST_F(FetchCommand, ExitStatusesTellWhetherTheRangeCameWhole)
         {"--fetch-satnogs", "--archive", archive(), "--share"},
         {"--fetch-satnogs", "--archive", archive(), "--since", "2022-01-27", "--until", "2022-01-26"},
         {"--fetch-satnogs", "--archive", archive(), "--since", "last week"},
+        {"--fetch-satnogs", "--archive", archive(), "--since", "2022-01-26 24:30"},
+        {"--fetch-satnogs", "--archive", archive(), "--until", "2022-01-26T10:00+14:30"},
     };
     for (const QStringList& arguments : usage) {
         const Run wrong = run(arguments);
