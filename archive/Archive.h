@@ -44,6 +44,12 @@ struct TimeRange {
 TimeRange ReceptionSpan(std::span<const ArchiveEntry> entries);
 // The smallest range that holds both, each bounded at both ends or open (none).
 TimeRange Joined(const TimeRange& a, const TimeRange& b);
+// The newest reception of a source up to a bound, and how many of its receptions are dated
+// later than the bound.
+struct NewestUpTo {
+    std::optional<qint64> newestMs;  // none when the source has none up to the bound
+    qint64 later = 0;
+};
 
 // What one batch added.
 struct ArchiveWrite {
@@ -99,6 +105,7 @@ public:
     // of time (ties in the order archived); frames whose reception time is unknown are left out.
     virtual bool ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
                             QString& why) = 0;
-    // The newest reception instant from `source`; none when there is none.
-    virtual bool NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why) = 0;
+    // The newest reception instant from `source` not later than `notAfterMs`, and how many of
+    // its receptions are dated later.
+    virtual bool NewestReception(ReceptionSource source, qint64 notAfterMs, NewestUpTo& found, QString& why) = 0;
 };

@@ -5,6 +5,9 @@
 
 namespace {
 
+// No clock on Earth is set more than 14 hours from UTC: a larger offset is a mistake.
+constexpr int MOST_OFFSET_MINUTES = 14 * 60;
+
 // Days since 1970-01-01 of a civil date, and back (Howard Hinnant's algorithms): the
 // archive reads a million instants at a time, far faster than through QDateTime.
 qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
@@ -98,22 +101,19 @@ std::optional<qint64> ArchiveTimeMs(QByteArrayView text)
 std::optional<qint64> TimeArgumentMs(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral(
-        "^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d{1,3})?)?)(Z|[+-]\\d{2}:?\\d{2})?)?$"));
+        "^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?(Z|([+-])(\\d{2}):?(\\d{2}))?)?$"));
     const QRegularExpressionMatch match = form.match(text.trimmed());
     if (!match.hasMatch())
         return std::nullopt;
+    const auto number = [&match](int group) { return match.captured(group).toInt(); };
+    const int ms = match.captured(5).leftJustified(3, u'0').toInt();
+    // ISO 8601's 24:00 ends the day: it is the next day's midnight.
+    const bool endOfDay = number(2) == 24 && number(3) == 0 && number(4) == 0 && ms == 0;
     const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
-    QString time = match.captured(2);
-    if (time.size() == 5)
-        time += QStringLiteral(":00");
-    const QTime clock = time.isEmpty() ? QTime(0, 0) : QTime::fromString(time, time.contains(u'.') ? Qt::ISODateWithMs : Qt::ISODate);
-    if (!date.isValid() || !clock.isValid())
+    const QTime clock = endOfDay ? QTime(0, 0) : QTime(number(2), number(3), number(4), ms);
+    const int offsetMinutes = number(8) * 60 + number(9);
+    if (!date.isValid() || !clock.isValid() || number(9) > 59 || offsetMinutes > MOST_OFFSET_MINUTES)
         return std::nullopt;
-    QDateTime instant(date, clock, Qt::UTC);
-    if (const QString offset = match.captured(3); !offset.isEmpty() && offset != QLatin1String("Z")) {
-        const QString digits = QString(offset).remove(u':');
-        const int seconds = (digits.mid(1, 2).toInt() * 60 + digits.mid(3, 2).toInt()) * 60;
-        instant = instant.addSecs(offset.front() == u'+' ? -seconds : seconds);
-    }
-    return instant.toMSecsSinceEpoch();
+    const qint64 local = QDateTime(date.addDays(endOfDay ? 1 : 0), clock, Qt::UTC).toMSecsSinceEpoch();
+    return local - (match.captured(7) == u'-' ? -offsetMinutes : offsetMinutes) * 60000LL;
 }

@@ -495,18 +495,20 @@ bool PostgresArchive::ReadFrames(const TimeRange& range, const std::function<voi
     }, QStringLiteral("cannot read the archived frames"), why);
 }
 
-bool PostgresArchive::NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why)
+bool PostgresArchive::NewestReception(ReceptionSource source, qint64 notAfterMs, NewestUpTo& found, QString& why)
 {
     const QString what = QStringLiteral("cannot read the newest reception");
     PostgresParameters parameters;
     const int sourceParameter = parameters.AddText(SourceName(source));
+    const int boundParameter = parameters.AddInstant(notAfterMs);
     Transaction transaction(*this);
     if (!begin(transaction, why))
         return false;
-    const Result newest = query(QStringLiteral("SELECT max(rx_time) FROM reception WHERE source = $%1").arg(sourceParameter).toUtf8(),
+    const Result newest = query(QStringLiteral("SELECT max(rx_time) FILTER (WHERE rx_time <= $%2), count(*) FILTER (WHERE rx_time > $%2) "
+                                               "FROM reception WHERE source = $%1").arg(sourceParameter).arg(boundParameter).toUtf8(),
                                 parameters, what, why);
     if (!newest || !transaction.Commit(why))
         return false;
-    newestMs = InstantAt(newest.get(), 0, 0);
+    found = {InstantAt(newest.get(), 0, 0), IntegerAt(newest.get(), 0, 1).value_or(0)};
     return true;
 }

@@ -591,14 +591,16 @@ bool SqliteArchive::ReadFrames(const TimeRange& range, const std::function<void(
     return step == SQLITE_DONE || fail(QStringLiteral("cannot read the archive"), why);
 }
 
-bool SqliteArchive::NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why)
+bool SqliteArchive::NewestReception(ReceptionSource source, qint64 notAfterMs, NewestUpTo& found, QString& why)
 {
     Statement read;
-    if (!prepare(read.handle, QStringLiteral("SELECT max(rx_time) FROM reception WHERE source = ?1"), why))
+    if (!prepare(read.handle, QStringLiteral("SELECT max(rx_time) FILTER (WHERE rx_time <= ?2), count(*) FILTER (WHERE rx_time > ?2) "
+                                             "FROM reception WHERE source = ?1"), why))
         return false;
     bindText(read.handle, 1, SourceName(source).toUtf8());
+    bindInstant(read.handle, 2, notAfterMs);
     if (sqlite3_step(read.handle) != SQLITE_ROW)
         return fail(QStringLiteral("cannot read the newest reception"), why);
-    newestMs = columnInstant(read.handle, 0);
+    found = {columnInstant(read.handle, 0), sqlite3_column_int64(read.handle, 1)};
     return true;
 }

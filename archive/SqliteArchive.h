@@ -36,7 +36,7 @@ public:
     bool ReadField(int field, const TimeRange& range, FieldSeries& series, QString& why) override;
     bool ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
                     QString& why) override;
-    bool NewestReception(ReceptionSource source, std::optional<qint64>& newestMs, QString& why) override;
+    bool NewestReception(ReceptionSource source, qint64 notAfterMs, NewestUpTo& found, QString& why) override;
 
     // Team outbox: receptions kept here for a team archive that could not take them, noted
     // with the archive as it was named (`target`). They belong to the station, not to a

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include "archive/ArchiveTarget.h"
@@ -18,6 +17,7 @@
 #include "cli/DecoderSharing.h"
 #include "cli/KissFollower.h"
 #include "cli/LostRecordReport.h"
+#include "cli/OutputFile.h"
 #include "cli/RecordByRecord.h"
 #include "cli/SatnogsDbFetch.h"
 #include "cli/StopSignals.h"
@@ -177,8 +177,8 @@ bool isAnInput(const QString& output, const QStringList& inputs)
     return QFileInfo::exists(output) && IsOneOf(output, inputs);
 }
 
-// Files and frames: a named output file appears only complete, when the run has written
-// all of it.
+// Files, frames and the archive's: a named output file appears only complete, when the run
+// has written all of it; a device or FIFO is written as the run goes.
 int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
 {
     const bool toFile = !parsed.outputPath.isEmpty();
@@ -186,16 +186,16 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
         err << "vornak-decode: " << parsed.outputPath << " is one of the input files; choose another output file\n";
         return 2;
     }
-    QSaveFile file(parsed.outputPath);
+    OutputFile file(parsed.outputPath);
     const QString outputName = toFile ? parsed.outputPath : QStringLiteral("standard output");
-    if (toFile && !file.open(QIODevice::WriteOnly)) {
-        err << "vornak-decode: cannot write " << outputName << ": " << file.errorString() << '\n';
+    if (toFile && !file.Open()) {
+        err << "vornak-decode: cannot write " << outputName << ": " << file.ErrorString() << '\n';
         return 1;
     }
 
     const LocaleText locale = LocaleText::System();
     const FieldTexts texts(locale);
-    const std::unique_ptr<RecordWriter> writer = MakeRecordWriter(parsed.output, toFile ? static_cast<QIODevice&>(file) : out, texts);
+    const std::unique_ptr<RecordWriter> writer = MakeRecordWriter(parsed.output, toFile ? file.Device() : out, texts);
     writer->Start();
     RecordPipeline pipeline;
     pipeline.AddSink(*writer);
@@ -216,8 +216,8 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
                                                       : decodeFiles(parsed, pipeline, *writer, locale, archive.get(), err);
     if (archive)
         status = WorseStatus(status, archive->Finish());
-    if (const QString problem = writer->End(); !problem.isEmpty() || (toFile && !file.commit())) {
-        err << "vornak-decode: cannot write " << outputName << ": " << (problem.isEmpty() ? file.errorString() : problem) << '\n';
+    if (const QString problem = writer->End(); !problem.isEmpty() || (toFile && !file.Commit())) {
+        err << "vornak-decode: cannot write " << outputName << ": " << (problem.isEmpty() ? file.ErrorString() : problem) << '\n';
         return 1;
     }
     if (sharing && !sharing->WaitUntilShared(parsed.waitSeconds))

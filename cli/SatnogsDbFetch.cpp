@@ -9,14 +9,17 @@
 #include "cli/StopSignals.h"
 #include "config/ProgramPlaces.h"
 #include "config/Settings.h"
+#include "core/time/Clock.h"
 #include "satnogsdb/FetchPlan.h"
 #include "satnogsdb/SatnogsDbFetcher.h"
 #include "satnogsdb/TelemetryPage.h"
 
 namespace {
 
-// What to fetch: the settings' request, continuing from the archive without --since.
-std::optional<FetchRequest> plannedFetch(const DecodeArguments& parsed, const ProgramPlaces& places, QTextStream& err)
+// What to fetch: the settings' request, continuing from the archive without --since;
+// `datedLater` counts the archived receptions passed over, dated after now.
+std::optional<FetchRequest> plannedFetch(const DecodeArguments& parsed, const ProgramPlaces& places, qint64& datedLater,
+                                         QTextStream& err)
 {
     ProgramPlaces settingsPlaces = places;
     if (!parsed.configPath.isEmpty())
@@ -28,7 +31,8 @@ std::optional<FetchRequest> plannedFetch(const DecodeArguments& parsed, const Pr
         return std::nullopt;
     }
     const std::unique_ptr<Archive> archive = MakeArchive(ArchiveTargetNamed(parsed.archive), {});
-    if (!archive->Open(why) || !ContinueFromArchive(*archive, request->range, why)) {
+    const qint64 nowMs = Clock::System().NowUtc().toMSecsSinceEpoch();
+    if (!archive->Open(why) || !ContinueFromArchive(*archive, nowMs, request->range, datedLater, why)) {
         err << "vornak-decode: cannot read the archive " << archive->Name() << ": " << why << '\n';
         return std::nullopt;
     }
@@ -39,7 +43,8 @@ std::optional<FetchRequest> plannedFetch(const DecodeArguments& parsed, const Pr
 
 int FetchFromSatnogsDb(const DecodeArguments& parsed, const ProgramPlaces& places, QTextStream& err)
 {
-    const std::optional<FetchRequest> request = plannedFetch(parsed, places, err);
+    qint64 datedLater = 0;
+    const std::optional<FetchRequest> request = plannedFetch(parsed, places, datedLater, err);
     if (!request)
         return 1;
     const std::unique_ptr<DecoderArchive> archive =
@@ -71,5 +76,7 @@ int FetchFromSatnogsDb(const DecodeArguments& parsed, const ProgramPlaces& place
     if (counts.unreadable > 0)
         err << ", " << counts.unreadable << " unreadable entries left out";
     err << Qt::endl;
+    if (const QString note = DatedLaterNote(datedLater); !note.isEmpty())
+        err << "vornak-decode: " << note << Qt::endl;
     return WorseStatus(fetcher.FetchedWhole() ? 0 : 1, archive->Finish());
 }

@@ -23,14 +23,26 @@ std::optional<FetchRequest> FetchRequestOf(const Settings& settings, const TimeR
     return FetchRequest{QUrl(settings.SatnogsDb.Url), noradId, token.toUtf8(), range};
 }
 
-bool ContinueFromArchive(Archive& archive, TimeRange& range, QString& why)
+bool ContinueFromArchive(Archive& archive, qint64 nowMs, TimeRange& range, qint64& datedLater, QString& why)
 {
+    datedLater = 0;
     if (range.sinceMs)
         return true;
-    std::optional<qint64> newestMs;
-    if (!archive.NewestReception(ReceptionSource::SatnogsDb, newestMs, why))
+    NewestUpTo found;
+    if (!archive.NewestReception(ReceptionSource::SatnogsDb, nowMs, found, why))
         return false;
-    if (newestMs)
-        range.sinceMs = *newestMs - CONTINUATION_OVERLAP_MS;
+    if (found.newestMs)
+        range.sinceMs = *found.newestMs - CONTINUATION_OVERLAP_MS;
+    datedLater = found.later;
     return true;
+}
+
+QString DatedLaterNote(qint64 datedLater)
+{
+    if (datedLater == 0)
+        return {};
+    return datedLater == 1
+        ? QStringLiteral("1 archived SatNOGS DB reception is dated after the fetch began; it was not taken as where the last fetch ended")
+        : QStringLiteral("%1 archived SatNOGS DB receptions are dated after the fetch began; they were not taken as where the last "
+                         "fetch ended").arg(datedLater);
 }

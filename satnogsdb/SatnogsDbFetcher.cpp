@@ -11,13 +11,26 @@
 
 namespace {
 
-constexpr qsizetype LOCATION_SHOWN = 300;
+// Bytes of a header from the server shown in a message.
+constexpr qsizetype HEADER_SHOWN = 300;
+
+// A page's URL as the server sees it: a fragment is not sent.
+QUrl asSent(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveFragment);
+}
+
+// A URL from the server as a message shows it: without user info, on one bounded line.
+QString shown(const QUrl& url)
+{
+    return QString::fromUtf8(OneLineText(url.toDisplayString(QUrl::RemoveUserInfo).toUtf8(), HEADER_SHOWN));
+}
 
 } // namespace
 
 SatnogsDbFetcher::SatnogsDbFetcher(FetchRequest request, Take take, Clock& clock, QObject* parent)
     : QObject(parent), request_(std::move(request)), take_(std::move(take)), clock_(clock),
-      retry_(clock.MakeTimer([this] { this->request(page_); }))
+      retry_(clock.MakeTimer([this] { send(); }))
 {
 }
 
@@ -47,7 +60,13 @@ void SatnogsDbFetcher::Cancel()
 void SatnogsDbFetcher::request(const QUrl& url)
 {
     page_ = url;
-    QNetworkRequest request(url);
+    asked_.insert(asSent(url));
+    send();
+}
+
+void SatnogsDbFetcher::send()
+{
+    QNetworkRequest request(page_);
     request.setRawHeader("Authorization", "Token " + request_.token);
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("vornak/" VORNAK_VERSION));
@@ -58,6 +77,8 @@ void SatnogsDbFetcher::request(const QUrl& url)
 void SatnogsDbFetcher::answered(const HttpOutcome& outcome)
 {
     const int status = outcome.status;
+    if (status != 429)
+        throttledInARow_ = 0;
     if (status >= 200 && status <= 299 && !outcome.cut)
         return readPage(outcome);
     if (status >= 200 && status <= 299)
@@ -65,22 +86,33 @@ void SatnogsDbFetcher::answered(const HttpOutcome& outcome)
     if (status == 401)
         return stop(QStringLiteral("the SatNOGS DB refused the token (401): check SATNOGS_DB_TOKEN or SATNOGS_TOKEN"));
     if (status >= 300 && status <= 399) {
-        const QString location = QString::fromUtf8(OneLineText(outcome.location, LOCATION_SHOWN));
+        const QString location = QString::fromUtf8(OneLineText(outcome.location, HEADER_SHOWN));
         return stop(QStringLiteral("the SatNOGS DB answered %1 and points to %2; no redirect is followed: check SATNOGS_DB_URL")
                         .arg(status).arg(location.isEmpty() ? QStringLiteral("no address") : location));
     }
-    if (status == 429) {
-        const std::optional<qint64> said = RetryAfterMs(outcome.retryAfter, clock_.NowUtc());
-        const qint64 waitMs = said ? std::clamp<qint64>(*said, FIRST_RETRY_MS, LONGEST_RETRY_AFTER_MS) : UNSAID_RETRY_AFTER_MS;
-        failures_ = 0;
-        retryMs_ = FIRST_RETRY_MS;
-        emit Notice(QStringLiteral("the SatNOGS DB answered 429 (too many requests): asking again in %1 s").arg((waitMs + 999) / 1000));
-        retry_->Start(waitMs);
-        return;
-    }
+    if (status == 429)
+        return throttled(outcome);
     if (status == 0 || status >= 500)
         return failed(status > 0 ? QStringLiteral("the SatNOGS DB answered %1").arg(status) : outcome.error);
     stop(QStringLiteral("the SatNOGS DB answered %1 for %2").arg(status).arg(page_.toDisplayString()));
+}
+
+void SatnogsDbFetcher::throttled(const HttpOutcome& outcome)
+{
+    const std::optional<qint64> said = RetryAfterMs(outcome.retryAfter, clock_.NowUtc());
+    const qint64 waitMs = said ? std::clamp<qint64>(*said, FIRST_RETRY_MS, LONGEST_RETRY_AFTER_MS) : UNSAID_RETRY_AFTER_MS;
+    if (++throttledInARow_ >= THROTTLED_TRIES)
+        return stop(QStringLiteral("throttled: the SatNOGS DB answered 429 (too many requests) %1 times in a row for %2")
+                        .arg(THROTTLED_TRIES).arg(shown(page_)));
+    if (throttledMs_ + waitMs > LONGEST_THROTTLING_MS)
+        return stop(QStringLiteral("throttled: the SatNOGS DB answered 429 (too many requests) again, and waiting %1 s more would "
+                                   "take the waits for it past %2 minutes in all")
+                        .arg((waitMs + 999) / 1000).arg(LONGEST_THROTTLING_MS / 60000));
+    throttledMs_ += waitMs;
+    failures_ = 0;
+    retryMs_ = FIRST_RETRY_MS;
+    emit Notice(QStringLiteral("the SatNOGS DB answered 429 (too many requests): asking again in %1 s").arg((waitMs + 999) / 1000));
+    retry_->Start(waitMs);
 }
 
 void SatnogsDbFetcher::readPage(const HttpOutcome& outcome)
@@ -104,13 +136,19 @@ void SatnogsDbFetcher::readPage(const HttpOutcome& outcome)
         take_(page.beacons);
     emit Progress(counts_.pages, counts_.frames);
 
-    const std::optional<QUrl> next = NextPageUrl(outcome.link, page_);
-    if (!next)
+    const NextPage next = NextPageUrl(outcome.link, page_);
+    if (next.kind == NextPage::Kind::Last)
         return finish(End::Whole);
-    if (QString why; !SameServer(*next, request_.dbUrl) || !TokenMayGoTo(*next, why))
+    if (next.kind == NextPage::Kind::Unreadable)
+        return stop(QStringLiteral("the SatNOGS DB's Link header cannot be read: %1")
+                        .arg(QString::fromUtf8(OneLineText(outcome.link, HEADER_SHOWN))));
+    if (QString why; !SameServer(next.url, request_.dbUrl) || !TokenMayGoTo(next.url, why))
         return stop(QStringLiteral("the next page is at %1, another server than SATNOGS_DB_URL's: the token is not sent there")
-                        .arg(next->toDisplayString(QUrl::RemoveUserInfo)));
-    request(*next);
+                        .arg(shown(next.url)));
+    // A server whose pages lead back to one already fetched would be asked for ever.
+    if (asked_.contains(asSent(next.url)))
+        return stop(QStringLiteral("the SatNOGS DB's next page repeats an earlier one: %1").arg(shown(next.url)));
+    request(next.url);
 }
 
 void SatnogsDbFetcher::failed(const QString& why)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -37,7 +38,11 @@ struct FetchCounts {
 // The token goes only over HTTPS or plain HTTP to this machine, and only to the server of
 // the first page: a URL that would send it elsewhere is refused before connecting. 401
 // stops the fetch; a redirect stops it too (none is followed), naming where it points. 429
-// waits as Retry-After says (at most 10 minutes, 60 s when it says nothing) and goes on.
+// waits as Retry-After says (at most 10 minutes, 60 s when it says nothing) and goes on,
+// until the tenth 429 in a row for one page, or one whose wait would take the waits for
+// 429s in the whole fetch past 30 minutes, stops it.
+// A Link header that cannot be read stops the fetch, naming it; so does a next page that
+// was already asked for in this run (a loop of pages).
 // A 5xx or no answer is tried again after 1 s, 2, 4, 8: the fifth failure in a row stops
 // the fetch. Whatever stopped it, what was handed over is kept. A page that is not the
 // expected JSON is named and skipped.
@@ -53,6 +58,8 @@ public:
     static constexpr qint64 FIRST_RETRY_MS = 1000;
     static constexpr qint64 LONGEST_RETRY_AFTER_MS = 600000;
     static constexpr qint64 UNSAID_RETRY_AFTER_MS = 60000;
+    static constexpr int THROTTLED_TRIES = 10;
+    static constexpr qint64 LONGEST_THROTTLING_MS = 30 * 60000;
 
     SatnogsDbFetcher(FetchRequest request, Take take, Clock& clock = Clock::System(), QObject* parent = nullptr);
 
@@ -74,8 +81,12 @@ signals:
     void Finished();
 
 private:
+    // Asks for a page, remembered as asked for in this run.
     void request(const QUrl& url);
+    // Asks for page_, again after a failure.
+    void send();
     void answered(const HttpOutcome& outcome);
+    void throttled(const HttpOutcome& outcome);
     void readPage(const HttpOutcome& outcome);
     void failed(const QString& why);
     void stop(const QString& why);
@@ -87,8 +98,11 @@ private:
     SerialHttp http_;
     std::unique_ptr<ClockTimer> retry_;
     QUrl page_;  // the page asked for, or to be asked again
+    QSet<QUrl> asked_;  // every page asked for in this run
     int failures_ = 0;
     qint64 retryMs_ = FIRST_RETRY_MS;
+    int throttledInARow_ = 0;  // 429s for the page asked for, with no other answer between
+    qint64 throttledMs_ = 0;   // the waits for 429s in this fetch
     FetchCounts counts_;
     End end_ = End::Running;
     QString stopReason_;

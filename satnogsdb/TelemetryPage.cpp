@@ -99,19 +99,26 @@ std::optional<qint64> TimestampMs(const QString& text)
     return TimeArgumentMs(match.captured(1) + (fraction.isEmpty() ? QString() : u'.' + fraction) + match.captured(3));
 }
 
-std::optional<QUrl> NextPageUrl(QByteArrayView linkHeader, const QUrl& pageUrl)
+NextPage NextPageUrl(QByteArrayView linkHeader, const QUrl& pageUrl)
 {
     // <https://...?cursor=x>; rel="next", <...>; rel="prev"
     static const QRegularExpression link(QStringLiteral("<([^>]*)>((?:\\s*;\\s*[^;,<]*)*)"));
     static const QRegularExpression next(QStringLiteral("(?:^|;)\\s*rel\\s*=\\s*(?:\"[^\"]*\\bnext\\b[^\"]*\"|next\\b)"),
                                          QRegularExpression::CaseInsensitiveOption);
-    for (auto match = link.globalMatch(QString::fromLatin1(linkHeader)); match.hasNext();) {
+    const QString header = QString::fromLatin1(linkHeader).trimmed();
+    if (header.isEmpty())
+        return {};
+    auto match = link.globalMatch(header);
+    if (!match.hasNext())
+        return {NextPage::Kind::Unreadable, {}};
+    while (match.hasNext()) {
         const QRegularExpressionMatch one = match.next();
         if (!next.match(one.captured(2)).hasMatch())
             continue;
-        const QUrl target = QUrl::fromEncoded(one.captured(1).trimmed().toLatin1());
-        if (target.isValid() && !target.isEmpty())
-            return pageUrl.resolved(target);
+        const QUrl target = QUrl::fromEncoded(one.captured(1).trimmed().toLatin1(), QUrl::StrictMode);
+        if (!target.isValid() || target.isEmpty())
+            return {NextPage::Kind::Unreadable, {}};
+        return {NextPage::Kind::At, pageUrl.resolved(target)};
     }
-    return std::nullopt;
+    return {};
 }

@@ -27,9 +27,19 @@ inline const QString SATNOGS_DB_ORIGIN = QStringLiteral("satnogs-db");
 TelemetryPage ParseTelemetryPage(QByteArrayView body);
 
 // The instant of a timestamp such as "2022-01-26T19:39:39Z" or "...39.123456+00:00", UTC
-// unless it carries an offset; none for any other text.
+// unless it carries an offset (at most 14 hours either way, as TimeArgumentMs reads it);
+// none for any other text.
 std::optional<qint64> TimestampMs(const QString& text);
 
-// The next page a Link header names (rel="next"), resolved against the page's URL; none
-// when there is none.
-std::optional<QUrl> NextPageUrl(QByteArrayView linkHeader, const QUrl& pageUrl);
+// What a page's Link header says of the next page.
+struct NextPage {
+    enum class Kind {
+        Last,        // no header, or one without rel="next"
+        At,          // rel="next" names `url`
+        Unreadable,  // a header without a <...> element, or whose rel="next" is no URL
+    };
+    Kind kind = Kind::Last;
+    QUrl url;  // with At: resolved against the page's URL
+};
+
+NextPage NextPageUrl(QByteArrayView linkHeader, const QUrl& pageUrl);

@@ -8,6 +8,7 @@
 
 #include "archive/ArchiveTarget.h"
 #include "archive/ArchiveWriter.h"
+#include "core/time/Clock.h"
 #include "satnogsdb/FetchPlan.h"
 #include "ui/PlainLabel.h"
 
@@ -46,23 +47,26 @@ void FetchDialog::plan(const Settings& settings)
         stopWith(QStringLiteral("Cannot fetch from the SatNOGS DB: %1").arg(why));
         return;
     }
-    planning_.Start([this, target = archive_.Target(), request = *request](std::stop_token stop) mutable {
+    const qint64 nowMs = Clock::System().NowUtc().toMSecsSinceEpoch();
+    planning_.Start([this, target = archive_.Target(), request = *request, nowMs](std::stop_token stop) mutable {
         QString problem;
+        qint64 datedLater = 0;
         const std::unique_ptr<Archive> archive = MakeArchive(target, {stop, {}, nullptr});
         // An archive file not yet made has fetched nothing; reading it would make it.
         const bool none = target.kind == ArchiveTarget::Kind::Sqlite && !QFileInfo::exists(target.location);
-        const bool planned = none || (archive->Open(problem) && ContinueFromArchive(*archive, request.range, problem));
-        planning_.Tell(stop, [this, planned, request, problem, name = archive->Name()] {
+        const bool planned = none || (archive->Open(problem) && ContinueFromArchive(*archive, nowMs, request.range, datedLater, problem));
+        planning_.Tell(stop, [this, planned, request, datedLater, problem, name = archive->Name()] {
             if (planned)
-                start(request);
+                start(request, datedLater);
             else
                 stopWith(QStringLiteral("Cannot read the archive %1: %2").arg(name, problem));
         });
     });
 }
 
-void FetchDialog::start(const FetchRequest& request)
+void FetchDialog::start(const FetchRequest& request, qint64 datedLater)
 {
+    datedLater_ = datedLater;
     ArchiveWriter& archive = archive_;
     fetcher_ = std::make_unique<SatnogsDbFetcher>(request, [&archive](std::vector<ArchiveEntry>& beacons) {
         for (ArchiveEntry& beacon : beacons)
@@ -97,6 +101,8 @@ void FetchDialog::finished()
         text = QStringLiteral("Fetched: %1.").arg(text);
         break;
     }
+    if (const QString note = DatedLaterNote(datedLater_); !note.isEmpty())
+        text += u' ' + note + u'.';
     stopWith(text);
 }
 

@@ -14,8 +14,8 @@ class QProgressBar;
 class QPushButton;
 
 // "Fetch from SatNOGS DB...": VORNAK's frames fetched into the archive, from where the last
-// fetch left off (an hour before the newest frame already fetched), with the pages and
-// frames so far and Cancel. The window goes on meanwhile: the archive is read off its thread
+// fetch left off (an hour before the newest frame already fetched that is not dated after
+// now), with the pages and frames so far and Cancel. The window goes on meanwhile: the archive is read off its thread
 // and the fetch runs on its event loop.
 class FetchDialog : public QDialog {
     Q_OBJECT
@@ -28,7 +28,8 @@ public:
 
 private:
     void plan(const Settings& settings);
-    void start(const FetchRequest& request);
+    // `datedLater`: the archived receptions dated after the fetch began, passed over.
+    void start(const FetchRequest& request, qint64 datedLater);
     void showProgress(qint64 pages, qint64 frames);
     void finished();
     void stopWith(const QString& message);
@@ -39,6 +40,7 @@ private:
     QProgressBar* progress_;
     QPushButton* button_;
     std::unique_ptr<SatnogsDbFetcher> fetcher_;
+    qint64 datedLater_ = 0;
     // Last: it ends before anything it uses.
     OwnedThread planning_;
 };

@@ -261,22 +261,31 @@ TEST_F(PostgresRangeTest, AFieldComesAsNumbersAtTheFirstReceptions)
     }
 }
 
-// The newest reception of a source, first or not; none from a source that gave none.
-TEST_F(PostgresRangeTest, TheNewestReceptionOfASource)
+// The newest reception of a source up to a bound (inclusive), first or not, and how many of
+// that source's are dated later; none from a source that gave none, and unknown instants
+// count for neither.
+TEST_F(PostgresRangeTest, TheNewestReceptionOfASourceUpToABound)
 {
     const struct {
         ReceptionSource source;
+        qint64 notAfterMs;
         std::optional<qint64> newestMs;
+        qint64 later;
     } cases[] = {
-        {ReceptionSource::Live, T0_MS + 30},
-        {ReceptionSource::KissFile, T0_MS + 50},
-        {ReceptionSource::SatnogsExport, std::nullopt},
+        {ReceptionSource::Live, T0_MS + 1000, T0_MS + 30, 0},
+        {ReceptionSource::Live, T0_MS + 20, T0_MS + 20, 1},
+        {ReceptionSource::Live, T0_MS + 19, T0_MS + 10, 2},
+        {ReceptionSource::Live, T0_MS - 1, std::nullopt, 5},
+        {ReceptionSource::KissFile, T0_MS + 1000, T0_MS + 50, 0},
+        {ReceptionSource::KissFile, T0_MS + 45, T0_MS + 40, 1},
+        {ReceptionSource::SatnogsExport, T0_MS, std::nullopt, 0},
     };
     for (const auto& c : cases) {
-        std::optional<qint64> newestMs = -1;
+        NewestUpTo found{-1, -1};
         QString why;
-        ASSERT_TRUE(archive->NewestReception(c.source, newestMs, why)) << why.toStdString();
-        EXPECT_EQ(newestMs, c.newestMs) << SourceName(c.source).toStdString();
+        ASSERT_TRUE(archive->NewestReception(c.source, c.notAfterMs, found, why)) << why.toStdString();
+        EXPECT_EQ(found.newestMs, c.newestMs) << SourceName(c.source).toStdString() << " up to " << c.notAfterMs - T0_MS;
+        EXPECT_EQ(found.later, c.later) << SourceName(c.source).toStdString() << " up to " << c.notAfterMs - T0_MS;
     }
 }
 

@@ -81,6 +81,33 @@ TEST(ArchiveTime, TextsSortAsTimeAndReadBack)
         EXPECT_EQ(ArchiveTimeMs(wrong), std::nullopt) << wrong;
 }
 
+// --since and --until: a date alone is its midnight, 24:00 the end of the day (the next
+// day's midnight, and no other 24:xx), and an offset is at most 14 hours either way.
+TEST(ArchiveTime, TimeArgumentsAreReadAsIso8601Says)
+{
+    const auto utc = [](int year, int month, int day, int hour, int minute, int ms = 0) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch() + ms;
+    };
+    const std::pair<const char*, qint64> read[] = {
+        {"2022-01-26", utc(2022, 1, 26, 0, 0)},
+        {"2022-01-26 19:39", utc(2022, 1, 26, 19, 39)},
+        {"2022-01-26T19:39:39.5Z", utc(2022, 1, 26, 19, 39, 39500)},
+        {"2025-03-01 24:00", utc(2025, 3, 2, 0, 0)},
+        {"2025-03-01T24:00:00Z", utc(2025, 3, 2, 0, 0)},
+        {"2025-03-01 24:00:00.000", utc(2025, 3, 2, 0, 0)},
+        {"2024-12-31T24:00+01:00", utc(2024, 12, 31, 23, 0)},
+        {"2025-03-01T10:00+14:00", utc(2025, 2, 28, 20, 0)},
+        {"2025-03-01T10:00-1400", utc(2025, 3, 2, 0, 0)},
+        {"2025-03-01T10:00+05:45", utc(2025, 3, 1, 4, 15)},
+    };
+    for (const auto& [text, utcMs] : read)
+        EXPECT_EQ(TimeArgumentMs(QString::fromLatin1(text)), utcMs) << text;
+    for (const char* refused : {"2025-03-01 24:01", "2025-03-01 24:00:01", "2025-03-01 24:00:00.001", "2025-03-01 25:00",
+                                "2025-03-01T10:00+14:30", "2025-03-01T10:00-14:01", "2025-03-01T10:00+25:00",
+                                "2025-03-01T10:00+05:60", "2025-03-01T10:00+0599", "2022-02-30", "2022-01-26 19:60"})
+        EXPECT_EQ(TimeArgumentMs(QString::fromLatin1(refused)), std::nullopt) << refused;
+}
+
 // The file appears with the first archive; its tables are the schema's, and a user reads
 // the fields as numbers with plain SQL.
 TEST_F(SqliteArchiveTest, AFrameIsKeptOnceWithEveryReceptionAndItsFieldsAsNumbers)
@@ -196,17 +223,35 @@ TEST_F(SqliteArchiveTest, AnArchiveOfAnEarlierSchemaIsUpgradedInPlace)
     EXPECT_EQ(write(*archive, {entry(4, T0)}).newFrames, 1);
 }
 
-TEST_F(SqliteArchiveTest, TheNewestReceptionOfASource)
+// The newest reception of a source up to a bound (inclusive), and how many of that source's
+// are dated later: those of other sources and unknown instants count for neither.
+TEST_F(SqliteArchiveTest, TheNewestReceptionOfASourceUpToABound)
 {
     const auto archive = open();
-    std::optional<qint64> newest;
+    NewestUpTo found{T0, -1};
     QString why;
-    ASSERT_TRUE(archive->NewestReception(ReceptionSource::SatnogsDb, newest, why)) << why.toStdString();
-    EXPECT_EQ(newest, std::nullopt);
-    write(*archive, {entry(1, T0 + 5000, {}, QStringLiteral("db"), ReceptionSource::SatnogsDb),
-                     entry(2, T0 + 9000, {}, QStringLiteral("db"), ReceptionSource::SatnogsDb), entry(3, T0 + 99000)});
-    ASSERT_TRUE(archive->NewestReception(ReceptionSource::SatnogsDb, newest, why)) << why.toStdString();
-    EXPECT_EQ(newest, T0 + 9000);
+    ASSERT_TRUE(archive->NewestReception(ReceptionSource::SatnogsDb, T0, found, why)) << why.toStdString();
+    EXPECT_EQ(found.newestMs, std::nullopt);
+    EXPECT_EQ(found.later, 0);
+    const qint64 farFuture = *TimeArgumentMs(QStringLiteral("9999-12-31T22:59:59Z"));
+    const auto fromDb = [](int n, std::optional<qint64> rxMs) { return entry(n, rxMs, {}, QStringLiteral("db"), ReceptionSource::SatnogsDb); };
+    write(*archive, {fromDb(1, T0 + 5000), fromDb(2, T0 + 9000), fromDb(3, farFuture), fromDb(4, std::nullopt), entry(5, T0 + 99000)});
+    const struct {
+        qint64 notAfterMs;
+        std::optional<qint64> newestMs;
+        qint64 later;
+    } cases[] = {
+        {T0 + 9000, T0 + 9000, 1},
+        {T0 + 8999, T0 + 5000, 2},
+        {T0 + 99000, T0 + 9000, 1},
+        {T0, std::nullopt, 3},
+        {farFuture, farFuture, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(archive->NewestReception(ReceptionSource::SatnogsDb, c.notAfterMs, found, why)) << why.toStdString();
+        EXPECT_EQ(found.newestMs, c.newestMs) << c.notAfterMs - T0;
+        EXPECT_EQ(found.later, c.later) << c.notAfterMs - T0;
+    }
 }
 
 // What is kept for an unreachable team archive comes back whole, in order, once, whatever

@@ -61,7 +61,8 @@ protected:
 };
 
 // An archive filled from files whose frames all differ and whose times rise gives back,
-// byte for byte, what decoding the files gives, as the table and as JSON Lines.
+// byte for byte, what decoding the files gives, as the table and as JSON Lines, to standard
+// output or to the device -o names.
 TEST_F(ArchiveCommand, WhatGoesInComesBackAsDecodingTheFilesGivesIt)
 {
     const Run decoded = run({"--archive", archive(), SAMPLE_LOG, SAMPLE_EXPORT});
@@ -69,6 +70,7 @@ TEST_F(ArchiveCommand, WhatGoesInComesBackAsDecodingTheFilesGivesIt)
     EXPECT_TRUE(decoded.err.contains(QStringLiteral("archived 134 records into %1 (134 frames new to it)").arg(archive())))
         << decoded.err.toStdString();
     EXPECT_EQ(run({"--from-archive", archive()}).out, decoded.out);
+    EXPECT_EQ(run({"--from-archive", archive(), "-o", "/dev/stdout"}).out, decoded.out);
     EXPECT_EQ(run({"--from-archive", archive(), "--output-format", "jsonl"}).out,
               run({"--output-format", "jsonl", SAMPLE_LOG, SAMPLE_EXPORT}).out);
     EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception WHERE source = 'satnogs-export' AND origin = '"

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "support/Beacons.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -229,6 +235,65 @@ TEST(DecodeCommand, OutputThatCannotBeWrittenIsNamed)
     const Decoded toFullDevice = decode({fixture("decode-pass.kss")}, "/dev/full");
     EXPECT_EQ(toFullDevice.status, 1);
     EXPECT_TRUE(toFullDevice.err.contains("standard output")) << toFullDevice.err.toStdString();
+}
+
+// A device that -o names gets what standard output would: a file beside it could neither be
+// made nor take the device's place.
+TEST(DecodeCommand, ADeviceNamedAsOutputIsWrittenAsStandardOutputIs)
+{
+    const QByteArray table = expectedTable("decode-pass.expected.csv");
+    const Decoded toOut = decode({fixture("decode-pass.kss"), "-o", "/dev/stdout"});
+    EXPECT_EQ(toOut.status, 0) << toOut.err.toStdString();
+    EXPECT_EQ(toOut.out, table);
+    EXPECT_TRUE(toOut.err.isEmpty()) << toOut.err.toStdString();
+    const Decoded toErr = decode({fixture("decode-pass.kss"), "-o", "/dev/stderr"});
+    EXPECT_EQ(toErr.status, 0);
+    EXPECT_EQ(toErr.err, table);
+    EXPECT_TRUE(toErr.out.isEmpty());
+}
+
+// A FIFO stays a FIFO, and its reader gets the table.
+TEST(DecodeCommand, AFifoNamedAsOutputIsWrittenAndStaysAFifo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray fifo = QFile::encodeName(dir.filePath("table.fifo"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // Opened before the decoder, whose open then need not wait for a reader; the table fits
+    // in the FIFO's buffer until it is read.
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const Decoded run = decode({fixture("decode-pass.kss"), "-o", QFile::decodeName(fifo)});
+    QByteArray read(65536, '\0');
+    const ssize_t length = ::read(reader, read.data(), read.size());
+    ::close(reader);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(read.first(std::max<ssize_t>(length, 0)), expectedTable("decode-pass.expected.csv"));
+    EXPECT_FALSE(QFileInfo(QFile::decodeName(fifo)).isFile()) << "no file took the FIFO's place";
+}
+
+// A regular file is replaced whole or not at all: a table whose end cannot be written leaves
+// the earlier file as it was, and nothing beside it.
+TEST(DecodeCommand, ARegularOutputFileIsReplacedWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString output = dir.filePath("table.csv");
+    const QByteArray earlier = "an earlier table\n";
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+    file.close();
+    Decoded cut;
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(expectedTable("decode-pass.expected.csv").size() / 2));  // the decoder keeps it
+        if (!limit.IsActive())
+            GTEST_SKIP() << "no file-size limit could be set";
+        cut = decode({fixture("decode-pass.kss"), "-o", output});
+    }
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_TRUE(cut.err.contains("cannot write " + output.toUtf8() + ": File too large")) << cut.err.toStdString();
+    EXPECT_EQ(fileBytes(output), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("table.csv")});
 }
 
 // The table would replace that input when the run ends: refused before anything is read.

@@ -95,9 +95,36 @@ TEST_F(FetchCommand, FetchesIntoTheArchiveAndContinuesAnHourBeforeTheNewest)
     EXPECT_TRUE(again.err.contains(QLatin1String("(0 frames new to it)"))) << again.err.toStdString();
     EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception"), 45);
 
-    db.AnswerPage({}, 0);
-    ASSERT_EQ(run(fetch() + QStringList{"--since", "2022-01-20"}).status, 0);
-    EXPECT_EQ(sent(3, "start"), QStringLiteral("2022-01-20T00:00:00Z")) << "--since wins over the archive";
+    // --since wins over the archive; 24:00 is the end of its day.
+    const std::pair<const char*, const char*> since[] = {{"2022-01-20", "2022-01-20T00:00:00Z"},
+                                                          {"2022-01-20 24:00", "2022-01-21T00:00:00Z"}};
+    for (const auto& [given, start] : since) {
+        db.AnswerPage({}, 0);
+        ASSERT_EQ(run(fetch() + QStringList{"--since", given}).status, 0);
+        EXPECT_EQ(db.Requests().back().Query().queryItemValue(QStringLiteral("start")), QLatin1String(start)) << given;
+    }
+}
+
+// A frame dated far in the future (a station whose clock was wrong) stays archived but is
+// not taken as where the last fetch ended: the next fetch continues an hour before the
+// newest reception not dated after it began, gets what is new, and says what it passed over.
+TEST_F(FetchCommand, AFutureDatedReceptionDoesNotStopTheNextFetch)
+{
+    std::vector<StandInSatnogsDb::Entry> first = SatnogsBeacons(0, 30, QStringLiteral("19"));
+    first.push_back({beaconBytes(makeBeacon({{40, 0xEE}})), QStringLiteral("9999-12-31T22:59:59Z"), QStringLiteral("WR0NG")});
+    db.AnswerPage(first, 0);
+    ASSERT_EQ(run(fetch()).status, 0);
+    ASSERT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception WHERE rx_time = '9999-12-31 22:59:59.000'"), 1);
+
+    db.AnswerPage(SatnogsBeacons(30, 5, QStringLiteral("20")), 0);
+    const Run next = run(fetch());
+    ASSERT_EQ(next.status, 0) << next.err.toStdString();
+    EXPECT_EQ(sent(1, "start"), QStringLiteral("2022-01-26T18:29:00Z"));
+    EXPECT_TRUE(next.err.contains(QLatin1String("(5 frames new to it)"))) << next.err.toStdString();
+    EXPECT_TRUE(next.err.contains(QLatin1String("vornak-decode: 1 archived SatNOGS DB reception is dated after the fetch began; "
+                                                "it was not taken as where the last fetch ended\n")))
+        << next.err.toStdString();
+    EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception"), 36) << "the future-dated reception stays";
 }
 
 // The environment's token wins over conf.ini's; neither shows in any message.
@@ -121,6 +148,9 @@ TEST_F(FetchCommand, ExitStatusesTellWhetherTheRangeCameWhole)
         {"redirect", {301, "Location: https://db.example.org/api/telemetry/\r\n", {}, false},
          "points to https://db.example.org/api/telemetry/; no redirect is followed"},
         {"broken page", {200, {}, "<html>Server Error</html>", false}, "page 2 (" },
+        {"a page leading to itself", db.Page("[]", 2), "the fetch stopped: the SatNOGS DB's next page repeats an earlier one: "},
+        {"unreadable Link header", {200, "Link: ?cursor=3; rel=next\r\n", "[]", false},
+         "the fetch stopped: the SatNOGS DB's Link header cannot be read: ?cursor=3; rel=next"},
     };
     for (const auto& c : stopping) {
         SCOPED_TRACE(c.name);
@@ -149,6 +179,8 @@ TEST_F(FetchCommand, ExitStatusesTellWhetherTheRangeCameWhole)
         {"--fetch-satnogs", "--archive", archive(), "--share"},
         {"--fetch-satnogs", "--archive", archive(), "--since", "2022-01-27", "--until", "2022-01-26"},
         {"--fetch-satnogs", "--archive", archive(), "--since", "last week"},
+        {"--fetch-satnogs", "--archive", archive(), "--since", "2022-01-26 24:30"},
+        {"--fetch-satnogs", "--archive", archive(), "--until", "2022-01-26T10:00+14:30"},
     };
     for (const QStringList& arguments : usage) {
         const Run wrong = run(arguments);

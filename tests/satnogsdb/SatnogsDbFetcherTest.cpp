@@ -4,6 +4,7 @@
 #include <QTcpServer>
 
 #include "satnogsdb/SatnogsDbFetcher.h"
+#include "satnogsdb/TelemetryRequest.h"
 #include "support/Beacons.h"
 #include "support/EventLoop.h"
 #include "support/ManualClock.h"
@@ -36,6 +37,20 @@ protected:
     {
         EXPECT_TRUE(runEventLoopUntil([&] { return notices.size() >= count || ended(); }, PATIENCE_MS));
         return clock.NextDueInMs();
+    }
+
+    // Waits out every wait the fetch tells of, until it ends; how long it waited in all.
+    qint64 waitOutEveryRetry()
+    {
+        qint64 waited = 0;
+        for (qsizetype told = notices.size() + 1; !ended(); ++told) {
+            const std::optional<qint64> waitMs = waitForRetry(told);
+            if (ended() || !waitMs)
+                break;
+            waited += *waitMs;
+            clock.Advance(*waitMs);
+        }
+        return waited;
     }
 
     // The token is in no message, whatever happened.
@@ -89,7 +104,8 @@ TEST_F(Fetching, PagesAreFollowedOverOneConnectionWithTheToken)
 }
 
 // What stops a fetch stops it at once, keeping what came before, and says why; the token
-// refused, a redirect (to any host: never followed) and a next page on another server.
+// refused, a redirect (to any host: never followed), a next page on another server and a
+// Link header that cannot be read (no longer taken for the last page).
 TEST_F(Fetching, RefusalsAndRedirectsStopTheFetchWithWhatCameKept)
 {
     const struct {
@@ -104,6 +120,8 @@ TEST_F(Fetching, RefusalsAndRedirectsStopTheFetchWithWhatCameKept)
         {"a next page elsewhere", {200, "Link: <http://192.0.2.7/api/telemetry/?cursor=2>; rel=\"next\"\r\n", "[]", false},
          "the next page is at http://192.0.2.7/api/telemetry/?cursor=2, another server"},
         {"404", {404, {}, "Not found", false}, "answered 404 for http://127.0.0.1:"},
+        {"an unreadable Link header", {200, "Link: /api/telemetry/?cursor=3; rel=\"next\"\r\n", "[]", false},
+         "the SatNOGS DB's Link header cannot be read: /api/telemetry/?cursor=3; rel=\"next\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +138,51 @@ TEST_F(Fetching, RefusalsAndRedirectsStopTheFetchWithWhatCameKept)
         EXPECT_EQ(server.Requests().size(), 2u) << "nothing asked after";
         EXPECT_FALSE(fetcher->FetchedWhole());
     }
+}
+
+// A next page that names a page already asked for in this run stops the fetch, naming it
+// without its user info, instead of asking for the same pages again and again with the token.
+TEST_F(Fetching, ANextPageThatRepeatsAnEarlierOneStopsTheFetch)
+{
+    QUrl withUserInfo = db.PageUrl(2);
+    withUserInfo.setUserInfo(QStringLiteral("station:secret"));
+    QUrl withFragment = db.PageUrl(2);
+    withFragment.setFragment(QStringLiteral("again"));
+    const QUrl first = TelemetryRequestUrl(db.Url(), QStringLiteral("99999"), {});
+    const struct {
+        const char* name;
+        std::vector<QUrl> nextPages;  // each page's rel="next", the last one a repeat
+        QUrl repeated;
+    } cases[] = {
+        {"the first page", {first}, first},
+        {"itself", {db.PageUrl(2), db.PageUrl(2)}, db.PageUrl(2)},
+        {"an earlier page", {db.PageUrl(2), db.PageUrl(3), db.PageUrl(2)}, db.PageUrl(2)},
+        {"itself, with user info", {withUserInfo, withUserInfo}, db.PageUrl(2)},
+        {"itself but for a fragment", {db.PageUrl(2), withFragment}, withFragment},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t asked = db.Requests().size();
+        taken.clear();
+        for (const QUrl& next : c.nextPages)
+            db.Answer({200, "Link: <" + next.toEncoded() + ">; rel=\"next\"\r\n", db.PageBody(SatnogsBeacons(0, 2)), false});
+        start();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Stopped);
+        EXPECT_EQ(fetcher->StopReason().toStdString(), "the SatNOGS DB's next page repeats an earlier one: " + c.repeated.toString().toStdString());
+        EXPECT_EQ(db.Requests().size() - asked, c.nextPages.size()) << "no page asked for twice";
+        EXPECT_EQ(taken.size(), 2 * c.nextPages.size()) << "what came is kept";
+    }
+}
+
+// A Link header from the server is shown as one bounded line of plain text.
+TEST_F(Fetching, AnUnreadableLinkHeaderIsShownBounded)
+{
+    db.Answer({200, "Link: \x01" + QByteArray(1000, 'x') + "\r\n", "[]", false});
+    start();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Stopped);
+    EXPECT_EQ(fetcher->StopReason(), QStringLiteral("the SatNOGS DB's Link header cannot be read: ") + u' ' + QString(299, u'x'));
 }
 
 // A URL that would send the token in plain text to another machine is refused before any
@@ -177,6 +240,53 @@ TEST_F(Fetching, TooManyRequestsWaitsAsRetryAfterSays)
     EXPECT_TRUE(fetcher->FetchedWhole()) << fetcher->StopReason().toStdString();
     EXPECT_EQ(taken.size(), 4u);
     EXPECT_TRUE(notices.front().contains(QLatin1String("429 (too many requests): asking again in 120 s"))) << notices.front().toStdString();
+}
+
+// 429 without end gives up: at the tenth in a row for one page, or at one whose wait would
+// take the waits for 429s in the whole fetch past 30 minutes.
+TEST_F(Fetching, TooManyRequestsForTooLongStopTheFetch)
+{
+    const auto page = [&](int next) { return db.Page(db.PageBody(SatnogsBeacons(next, 1)), next); };
+    const auto tooMany = [](int seconds) {
+        return StandInSidsServer::Reply{429, "Retry-After: " + QByteArray::number(seconds) + "\r\n", {}, false};
+    };
+    const auto times = [](int count, const StandInSidsServer::Reply& reply) { return std::vector(count, reply); };
+    const auto join = [](std::initializer_list<std::vector<StandInSidsServer::Reply>> parts) {
+        std::vector<StandInSidsServer::Reply> joined;
+        for (const auto& part : parts)
+            joined.insert(joined.end(), part.begin(), part.end());
+        return joined;
+    };
+    const struct {
+        const char* name;
+        std::vector<StandInSidsServer::Reply> script;
+        qint64 waitedMs;
+        const char* reason;  // empty: the fetch comes whole
+    } cases[] = {
+        {"ten in a row", join({{page(2)}, times(10, tooMany(1))}), 9000,
+         "throttled: the SatNOGS DB answered 429 (too many requests) 10 times in a row for http://127.0.0.1:"},
+        {"nine in a row for each page", join({{page(2)}, times(9, tooMany(1)), {page(3)}, times(9, tooMany(1)), {page(0)}}), 18000, ""},
+        {"half an hour in all", join({{page(2)}, times(2, tooMany(600)), {page(3)}, {tooMany(600), tooMany(1)}}), 1800000,
+         "throttled: the SatNOGS DB answered 429 (too many requests) again, and waiting 1 s more would take the waits for it "
+         "past 30 minutes in all"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t asked = db.Requests().size();
+        for (const StandInSidsServer::Reply& reply : c.script)
+            db.Answer(reply);
+        notices.clear();
+        start();
+        EXPECT_EQ(waitOutEveryRetry(), c.waitedMs);
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(db.Requests().size() - asked, c.script.size()) << "nothing asked after";
+        if (*c.reason == 0) {
+            EXPECT_TRUE(fetcher->FetchedWhole()) << fetcher->StopReason().toStdString();
+            continue;
+        }
+        EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Stopped);
+        EXPECT_TRUE(fetcher->StopReason().startsWith(QLatin1String(c.reason))) << fetcher->StopReason().toStdString();
+    }
 }
 
 // A 5xx is tried again after 1 s, 2, 4, 8: the fifth failure in a row stops the fetch with

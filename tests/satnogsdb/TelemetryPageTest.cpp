@@ -76,6 +76,9 @@ TEST(TelemetryPage, TimestampsAreIsoTimesInUtcUnlessOffset)
         {"2022-01-26T19:39:39.123999Z", 1643225979123},
         {"2022-01-26T20:39:39+01:00", 1643225979000},
         {"2022-01-26T19:39:39-0030", 1643227779000},
+        {"2022-01-27T09:39:39+14:00", 1643225979000},
+        {"2022-01-27T09:39:39+14:30", std::nullopt},
+        {"2022-01-26T19:39:39+01:60", std::nullopt},
         {"2022-01-26", std::nullopt},
         {"2022-13-26T19:39:39Z", std::nullopt},
         {"2022-01-26 19:39:39Z junk", std::nullopt},
@@ -85,24 +88,40 @@ TEST(TelemetryPage, TimestampsAreIsoTimesInUtcUnlessOffset)
         EXPECT_EQ(TimestampMs(QString::fromLatin1(text)), expected) << text;
 }
 
+// The next page is the Link header's rel="next"; a header without one means the last page,
+// one that cannot be read is told apart from it.
 TEST(TelemetryPage, TheNextPageIsTheLinkRelNext)
 {
     const QUrl page(QStringLiteral("https://db.satnogs.org/api/telemetry/?satellite=99999"));
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char*, const char*> following[] = {
         {"<https://db.satnogs.org/api/telemetry/?cursor=cD0y&satellite=99999>; rel=\"next\"",
          "https://db.satnogs.org/api/telemetry/?cursor=cD0y&satellite=99999"},
         {"<https://db.satnogs.org/api/telemetry/?cursor=a>; rel=\"prev\", <https://db.satnogs.org/api/telemetry/?cursor=b>; rel=\"next\"",
          "https://db.satnogs.org/api/telemetry/?cursor=b"},
         {"</api/telemetry/?cursor=c>;rel=next", "https://db.satnogs.org/api/telemetry/?cursor=c"},
         {"<?cursor=d>; title=\"x\"; REL=\"last next\"", "https://db.satnogs.org/api/telemetry/?cursor=d"},
-        {"<https://db.satnogs.org/api/telemetry/?cursor=a>; rel=\"prev\"", nullptr},
-        {"<https://db.satnogs.org/api/telemetry/?cursor=a>; rel=\"nextish\"", nullptr},
-        {"", nullptr},
-        {"garbage; rel=next", nullptr},
     };
-    for (const auto& [header, expected] : cases) {
-        const std::optional<QUrl> next = NextPageUrl(header, page);
-        EXPECT_EQ(next ? next->toString() : QString(), expected ? QString::fromLatin1(expected) : QString()) << header;
+    for (const auto& [header, url] : following) {
+        const NextPage next = NextPageUrl(header, page);
+        EXPECT_EQ(next.kind, NextPage::Kind::At) << header;
+        EXPECT_EQ(next.url.toString(), QString::fromLatin1(url)) << header;
+    }
+
+    const std::pair<NextPage::Kind, std::vector<const char*>> ending[] = {
+        {NextPage::Kind::Last,
+         {"<https://db.satnogs.org/api/telemetry/?cursor=a>; rel=\"prev\"", "<https://db.satnogs.org/api/telemetry/?cursor=a>; rel=\"nextish\"",
+          "", "  "}},
+        {NextPage::Kind::Unreadable,
+         {"garbage; rel=next", "https://db.satnogs.org/api/telemetry/?cursor=e; rel=\"next\"",
+          "<https://db.satnogs.org/api/telemetry/?cursor=f; rel=\"next\"", "<http://db.satnogs.org:99999/api/telemetry/?cursor=g>; rel=\"next\"",
+          "<https://db satnogs org/?cursor=h>; rel=next", "<%zz>; rel=next", "<>; rel=next"}},
+    };
+    for (const auto& [kind, headers] : ending) {
+        for (const char* header : headers) {
+            const NextPage next = NextPageUrl(header, page);
+            EXPECT_EQ(next.kind, kind) << header;
+            EXPECT_TRUE(next.url.isEmpty()) << header;
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "archive/SqliteArchive.h"
+#include "satnogsdb/TelemetryPage.h"
 #include "support/ArchiveQuery.h"
 #include "support/EventLoop.h"
 #include "support/StandInSatnogsDb.h"
@@ -47,6 +49,29 @@ TEST_F(FetchWindow, TheDbsFramesComeIntoTheArchiveWithTheirObservers)
     ASSERT_TRUE(runEventLoopUntil([&] { return queryNumber(archive(), "SELECT count(*) FROM reception WHERE source = 'satnogs-db'") == 30; },
                                   PATIENCE_MS));
     EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception WHERE station = 'DL26ABC' AND rx_text = '2022-01-26 20:26:00'"), 1);
+}
+
+// Receptions dated after the fetch began (a station whose clock was wrong) are passed over:
+// the fetch continues an hour before the newest one that is not, and its summary says so.
+TEST_F(FetchWindow, ReceptionsDatedAfterTheFetchBeganArePassedOverAndTold)
+{
+    std::vector<StandInSatnogsDb::Entry> fetchedBefore = SatnogsBeacons(0, 31);
+    fetchedBefore.push_back({beaconBytes(makeBeacon({{40, 0xEE}})), QStringLiteral("9999-12-31T22:59:59Z"), QStringLiteral("WR0NG")});
+    fetchedBefore.push_back({beaconBytes(makeBeacon({{40, 0xEF}})), QStringLiteral("2099-01-01T00:00:00Z"), QStringLiteral("WR0NG")});
+    SqliteArchive archived(archive());
+    QString why;
+    ArchiveWrite added;
+    ASSERT_TRUE(archived.Open(why) && archived.Write(ParseTelemetryPage(StandInSatnogsDb::PageBody(fetchedBefore)).beacons, added, why))
+        << why.toStdString();
+
+    db.AnswerPage(SatnogsBeacons(31, 3));
+    dialog = f->window->FetchFromSatnogsDb();
+    ASSERT_TRUE(ends(QStringLiteral("Fetched:"))) << state()->text().toStdString();
+    EXPECT_EQ(state()->text().toStdString(),
+              "Fetched: 1 pages, 3 frames, 0 non-beacons left out. 2 archived SatNOGS DB receptions are dated after the fetch began; "
+              "they were not taken as where the last fetch ended.");
+    ASSERT_EQ(db.Requests().size(), 1u);
+    EXPECT_EQ(db.Requests().front().Query().queryItemValue(QStringLiteral("start")), QStringLiteral("2022-01-26T18:30:00Z"));
 }
 
 // A refused token stops the fetch with why, never showing the token; nothing is archived.
