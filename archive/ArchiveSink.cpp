@@ -16,7 +16,7 @@ void ArchiveSink::SetOrigin(ReceptionSource source, const QString& origin)
 
 void ArchiveSink::Take(const TelemetryRecord& record)
 {
-    ArchiveEntry entry{record.frame, record.reception, station_, source_, origin_};
+    ArchiveEntry entry{record.frame, record.reception, record.reception.station.value_or(station_), source_, origin_};
     // The instant is read from the time text here rather than on the archive's thread, which
     // has enough to do.
     if (!entry.reception.utcMs) {

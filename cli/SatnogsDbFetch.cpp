@@ -49,14 +49,17 @@ int FetchFromSatnogsDb(const DecodeArguments& parsed, const ProgramPlaces& place
         return 1;
     const std::unique_ptr<DecoderArchive> archive =
         DecoderArchive::Start(parsed, places, ReceptionSource::SatnogsDb, SATNOGS_DB_ORIGIN, err);
-    ArchiveWriter& writer = archive->Writer();
-    SatnogsDbFetcher fetcher(*request, [&writer](std::vector<ArchiveEntry>& beacons) {
-        for (ArchiveEntry& beacon : beacons)
-            writer.AddWaiting(std::move(beacon));
-    });
+    RecordPipeline pipeline;
+    pipeline.AddSink(archive->Sink());
+    SatnogsDbFetcher fetcher(*request, pipeline);
     QEventLoop loop;
     StopSignals stop;
     QObject::connect(&stop, &StopSignals::Stopped, &fetcher, &SatnogsDbFetcher::Cancel);
+    // An archive that has given up takes nothing more: fetching on would be for nothing.
+    QObject::connect(&archive->Writer(), &ArchiveWriter::StateChanged, &fetcher, [&fetcher](const ArchiveState& state) {
+        if (state.writing == ArchiveState::Writing::GaveUp)
+            fetcher.Cancel();
+    });
     QObject::connect(&fetcher, &SatnogsDbFetcher::Notice, [&err](const QString& message) {
         err << "vornak-decode: " << message << Qt::endl;
     });

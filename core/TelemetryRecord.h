@@ -16,6 +16,9 @@ struct Reception {
 
     QString text;
     std::optional<qint64> utcMs;  // milliseconds since 1970-01-01 00:00:00 UTC
+    // Who received it, where the source names another station than this one (a SatNOGS DB
+    // observer, which may be unnamed); none: this station.
+    std::optional<QString> station;
 
     // The instant: the one the source gave, or else read from a text such as
     // "2022-01-26 19:39:39.123 UTC"; none when neither tells it.

@@ -28,8 +28,8 @@ QString shown(const QUrl& url)
 
 } // namespace
 
-SatnogsDbFetcher::SatnogsDbFetcher(FetchRequest request, Take take, Clock& clock, QObject* parent)
-    : QObject(parent), request_(std::move(request)), take_(std::move(take)), clock_(clock),
+SatnogsDbFetcher::SatnogsDbFetcher(FetchRequest request, RecordPipeline& pipeline, Clock& clock, QObject* parent)
+    : QObject(parent), request_(std::move(request)), pipeline_(pipeline), clock_(clock),
       retry_(clock.MakeTimer([this] { send(); }))
 {
 }
@@ -130,10 +130,11 @@ void SatnogsDbFetcher::readPage(const HttpOutcome& outcome)
         emit Notice(QStringLiteral("page %1 (%2): %3 entries left out: %4")
                         .arg(counts_.pages).arg(page_.toDisplayString()).arg(page.unreadable.size()).arg(page.unreadable.join(QStringLiteral("; "))));
     }
-    counts_.frames += page.frames;
-    counts_.nonBeacons += page.nonBeacons;
-    if (!page.beacons.empty())
-        take_(page.beacons);
+    for (const FetchedFrame& frame : page.frames) {
+        if (!pipeline_.Frame(frame.bytes, frame.reception))
+            ++counts_.nonBeacons;
+    }
+    counts_.frames += static_cast<qint64>(page.frames.size());
     emit Progress(counts_.pages, counts_.frames);
 
     const NextPage next = NextPageUrl(outcome.link, page_);

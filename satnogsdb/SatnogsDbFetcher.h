@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "archive/Archive.h"
+#include "core/RecordPipeline.h"
 #include "core/time/Clock.h"
 #include "sharing/SerialHttp.h"
 
@@ -50,7 +51,6 @@ class SatnogsDbFetcher : public QObject {
     Q_OBJECT
 public:
     enum class End { Running, Whole, Stopped, Cancelled };
-    using Take = std::function<void(std::vector<ArchiveEntry>& beacons)>;
 
     static constexpr qint64 REPLY_TIMEOUT_MS = 30000;
     static constexpr qint64 REPLY_LIMIT = 32 * 1024 * 1024;
@@ -61,7 +61,8 @@ public:
     static constexpr int THROTTLED_TRIES = 10;
     static constexpr qint64 LONGEST_THROTTLING_MS = 30 * 60000;
 
-    SatnogsDbFetcher(FetchRequest request, Take take, Clock& clock = Clock::System(), QObject* parent = nullptr);
+    // Every frame fetched goes to `pipeline`, received by its observer.
+    SatnogsDbFetcher(FetchRequest request, RecordPipeline& pipeline, Clock& clock = Clock::System(), QObject* parent = nullptr);
 
     void Start();
     // From any thread: stops at once, keeping what was handed over.
@@ -93,7 +94,7 @@ private:
     void finish(End end);
 
     FetchRequest request_;
-    Take take_;
+    RecordPipeline& pipeline_;
     Clock& clock_;
     SerialHttp http_;
     std::unique_ptr<ClockTimer> retry_;

@@ -47,20 +47,10 @@ bool readEntry(const QJsonValue& value, TelemetryPage& page, QString& why)
         why = QStringLiteral("timestamp is not an ISO 8601 time: ") + shown(timestamp);
         return false;
     }
-    ++page.frames;
-    const QByteArray frame = QByteArray::fromHex(hex.toLatin1());
-    if (frame.size() != BeaconFormat::FRAME_LENGTH) {
-        ++page.nonBeacons;
-        return true;
-    }
-    ArchiveEntry beacon;
-    std::copy(frame.begin(), frame.end(), beacon.frame.begin());
     // The time text as a SatNOGS export writes it; the instant keeps what the DB gave.
-    beacon.reception = Reception(QString::fromLatin1(ArchiveTimeText(*utcMs).left(19)), *utcMs);
-    beacon.station = entry.value(QLatin1String("observer")).toString();
-    beacon.source = ReceptionSource::SatnogsDb;
-    beacon.origin = SATNOGS_DB_ORIGIN;
-    page.beacons.push_back(std::move(beacon));
+    FetchedFrame fetched{QByteArray::fromHex(hex.toLatin1()), Reception(QString::fromLatin1(ArchiveTimeText(*utcMs).left(19)), *utcMs)};
+    fetched.reception.station = entry.value(QLatin1String("observer")).toString();
+    page.frames.push_back(std::move(fetched));
     return true;
 }
 

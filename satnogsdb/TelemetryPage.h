@@ -8,16 +8,20 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "archive/Archive.h"
+#include "core/TelemetryRecord.h"
+
+// One frame of the list, as received: its bytes, and its reception by its observer.
+struct FetchedFrame {
+    QByteArray bytes;
+    Reception reception;
+};
 
 // What one page of the SatNOGS DB's telemetry list holds: a JSON list of objects with the
 // frame in hexadecimal, its ISO 8601 timestamp and its observer.
 struct TelemetryPage {
-    std::vector<ArchiveEntry> beacons;  // the VORNAK beacons, as the archive keeps them
-    qint64 frames = 0;                  // entries read, beacons or not
-    qint64 nonBeacons = 0;              // frames that are not 58 bytes long, left out
-    QStringList unreadable;             // why each entry without a frame or time was left out
-    QString problem;                    // not empty: the page is not such a list at all
+    std::vector<FetchedFrame> frames;  // every entry with a readable frame and time, beacon or not
+    QStringList unreadable;            // why each entry without a frame or time was left out
+    QString problem;                   // not empty: the page is not such a list at all
 };
 
 // The origin of every reception fetched from the SatNOGS DB: the same whatever mirror served

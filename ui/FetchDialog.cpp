@@ -6,10 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "archive/ArchiveSink.h"
 #include "archive/ArchiveTarget.h"
 #include "archive/ArchiveWriter.h"
 #include "core/time/Clock.h"
 #include "satnogsdb/FetchPlan.h"
+#include "satnogsdb/TelemetryPage.h"
 #include "ui/PlainLabel.h"
 
 FetchDialog::FetchDialog(const Settings& settings, ArchiveWriter& archive, QWidget* parent)
@@ -67,11 +69,10 @@ void FetchDialog::plan(const Settings& settings)
 void FetchDialog::start(const FetchRequest& request, qint64 datedLater)
 {
     datedLater_ = datedLater;
-    ArchiveWriter& archive = archive_;
-    fetcher_ = std::make_unique<SatnogsDbFetcher>(request, [&archive](std::vector<ArchiveEntry>& beacons) {
-        for (ArchiveEntry& beacon : beacons)
-            archive.Add(std::move(beacon));
-    });
+    // The window's thread never waits for the archive: what it cannot take now is counted.
+    sink_ = std::make_unique<ArchiveSink>(archive_, ReceptionSource::SatnogsDb, SATNOGS_DB_ORIGIN, QString(), std::nullopt);
+    pipeline_.AddSink(*sink_);
+    fetcher_ = std::make_unique<SatnogsDbFetcher>(request, pipeline_);
     connect(fetcher_.get(), &SatnogsDbFetcher::Progress, this, &FetchDialog::showProgress);
     connect(fetcher_.get(), &SatnogsDbFetcher::Notice, notice_, &QLabel::setText);
     connect(fetcher_.get(), &SatnogsDbFetcher::Finished, this, &FetchDialog::finished);

@@ -6,8 +6,10 @@
 
 #include "config/Settings.h"
 #include "core/OwnedThread.h"
+#include "core/RecordPipeline.h"
 #include "satnogsdb/SatnogsDbFetcher.h"
 
+class ArchiveSink;
 class ArchiveWriter;
 class QLabel;
 class QProgressBar;
@@ -39,6 +41,8 @@ private:
     QLabel* notice_;
     QProgressBar* progress_;
     QPushButton* button_;
+    std::unique_ptr<ArchiveSink> sink_;
+    RecordPipeline pipeline_;
     std::unique_ptr<SatnogsDbFetcher> fetcher_;
     qint64 datedLater_ = 0;
     // Last: it ends before anything it uses.

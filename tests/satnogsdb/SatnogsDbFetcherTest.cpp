@@ -8,6 +8,7 @@
 #include "support/Beacons.h"
 #include "support/EventLoop.h"
 #include "support/ManualClock.h"
+#include "support/RecordingSink.h"
 #include "support/StandInSatnogsDb.h"
 
 namespace {
@@ -17,11 +18,11 @@ const QByteArray TOKEN = "3f1c9e8a7b6d5c4e3f2a1b0c9d8e7f6a5b4c3d2e";
 // A fetch from the stand-in on a manual clock, with everything it hands over and tells.
 class Fetching : public ::testing::Test {
 protected:
+    Fetching() { pipeline.AddSink(taken); }
+
     void start(const QUrl& url, TimeRange range = {})
     {
-        fetcher = std::make_unique<SatnogsDbFetcher>(
-            FetchRequest{url, QStringLiteral("99999"), TOKEN, range},
-            [this](std::vector<ArchiveEntry>& beacons) { taken.insert(taken.end(), beacons.begin(), beacons.end()); }, clock);
+        fetcher = std::make_unique<SatnogsDbFetcher>(FetchRequest{url, QStringLiteral("99999"), TOKEN, range}, pipeline, clock);
         QObject::connect(fetcher.get(), &SatnogsDbFetcher::Notice, [this](const QString& message) { notices << message; });
         QObject::connect(fetcher.get(), &SatnogsDbFetcher::Progress, [this](qint64 pages, qint64 frames) {
             progress.push_back({pages, frames});
@@ -63,7 +64,8 @@ protected:
     ManualClock clock;
     StandInSatnogsDb db;
     std::unique_ptr<SatnogsDbFetcher> fetcher;
-    std::vector<ArchiveEntry> taken;
+    RecordingSink taken;
+    RecordPipeline pipeline;
     QStringList notices;
     std::vector<std::pair<qint64, qint64>> progress;
 };
@@ -84,9 +86,9 @@ TEST_F(Fetching, PagesAreFollowedOverOneConnectionWithTheToken)
     EXPECT_EQ(fetcher->Counts().pages, 3);
     EXPECT_EQ(fetcher->Counts().frames, 46);
     EXPECT_EQ(fetcher->Counts().nonBeacons, 1);
-    ASSERT_EQ(taken.size(), 45u);
-    EXPECT_EQ(taken[30].station, QStringLiteral("DL30ABC"));
-    EXPECT_EQ(taken[30].reception.text, QStringLiteral("2022-01-26 19:30:00"));
+    ASSERT_EQ(taken.records.size(), 45u);
+    EXPECT_EQ(taken.records[30].reception.station, QStringLiteral("DL30ABC"));
+    EXPECT_EQ(taken.records[30].reception.text, QStringLiteral("2022-01-26 19:30:00"));
     EXPECT_EQ(progress, (std::vector<std::pair<qint64, qint64>>{{1, 25}, {2, 46}, {3, 46}}));
 
     ASSERT_EQ(db.Requests().size(), 3u);
@@ -129,12 +131,12 @@ TEST_F(Fetching, RefusalsAndRedirectsStopTheFetchWithWhatCameKept)
         const QByteArray link = "Link: <" + server.PageUrl(2).toEncoded() + ">; rel=\"next\"\r\n";
         server.AnswerPage(SatnogsBeacons(0, 3), 2);
         server.Answer(c.reply);
-        taken.clear();
+        taken.records.clear();
         start(server.Url());
         ASSERT_TRUE(waitForEnd());
         EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Stopped);
         EXPECT_TRUE(fetcher->StopReason().contains(QLatin1String(c.reason))) << fetcher->StopReason().toStdString();
-        EXPECT_EQ(taken.size(), 3u) << "what came before is kept";
+        EXPECT_EQ(taken.records.size(), 3u) << "what came before is kept";
         EXPECT_EQ(server.Requests().size(), 2u) << "nothing asked after";
         EXPECT_FALSE(fetcher->FetchedWhole());
     }
@@ -163,7 +165,7 @@ TEST_F(Fetching, ANextPageThatRepeatsAnEarlierOneStopsTheFetch)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t asked = db.Requests().size();
-        taken.clear();
+        taken.records.clear();
         for (const QUrl& next : c.nextPages)
             db.Answer({200, "Link: <" + next.toEncoded() + ">; rel=\"next\"\r\n", db.PageBody(SatnogsBeacons(0, 2)), false});
         start();
@@ -171,7 +173,7 @@ TEST_F(Fetching, ANextPageThatRepeatsAnEarlierOneStopsTheFetch)
         EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Stopped);
         EXPECT_EQ(fetcher->StopReason().toStdString(), "the SatNOGS DB's next page repeats an earlier one: " + c.repeated.toString().toStdString());
         EXPECT_EQ(db.Requests().size() - asked, c.nextPages.size()) << "no page asked for twice";
-        EXPECT_EQ(taken.size(), 2 * c.nextPages.size()) << "what came is kept";
+        EXPECT_EQ(taken.records.size(), 2 * c.nextPages.size()) << "what came is kept";
     }
 }
 
@@ -238,7 +240,7 @@ TEST_F(Fetching, TooManyRequestsWaitsAsRetryAfterSays)
     }
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(fetcher->FetchedWhole()) << fetcher->StopReason().toStdString();
-    EXPECT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken.records.size(), 4u);
     EXPECT_TRUE(notices.front().contains(QLatin1String("429 (too many requests): asking again in 120 s"))) << notices.front().toStdString();
 }
 
@@ -309,7 +311,7 @@ TEST_F(Fetching, ServerErrorsAreTriedFiveTimesWithGrowingWaits)
     EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Stopped);
     EXPECT_EQ(fetcher->StopReason(), QStringLiteral("gave up after 5 tries: the SatNOGS DB answered 502"));
     EXPECT_EQ(db.Requests().size(), 9u);
-    EXPECT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken.records.size(), 4u);
 }
 
 // No answer at all (nothing listens) is tried again like a 5xx.
@@ -352,7 +354,7 @@ TEST_F(Fetching, AStalledOrEndlessPageIsAskedForAgain)
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Whole);
     EXPECT_TRUE(fetcher->FetchedWhole());
-    EXPECT_EQ(taken.size(), 6u);
+    EXPECT_EQ(taken.records.size(), 6u);
     EXPECT_EQ(db.Requests().size(), 4u);
     EXPECT_EQ(db.Connections(), 3) << "neither the stalled nor the endless connection serves another request";
 }
@@ -369,7 +371,7 @@ TEST_F(Fetching, ABrokenPageIsNamedAndSkipped)
     EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Whole);
     EXPECT_FALSE(fetcher->FetchedWhole());
     EXPECT_EQ(fetcher->Counts().skippedPages, 1);
-    EXPECT_EQ(taken.size(), 6u);
+    EXPECT_EQ(taken.records.size(), 6u);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].startsWith(QStringLiteral("page 2 (%1) skipped: not JSON").arg(db.PageUrl(2).toString())))
         << notices[0].toStdString();
@@ -385,7 +387,7 @@ TEST_F(Fetching, CancellingKeepsWhatWasFetched)
     fetcher->Cancel();
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(fetcher->Ended(), SatnogsDbFetcher::End::Cancelled);
-    EXPECT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken.records.size(), 3u);
     EXPECT_EQ(clock.NextDueInMs(), std::nullopt) << "nothing waits any more";
 }
 

@@ -9,7 +9,9 @@ namespace {
 
 const QByteArray BEACON_HEX = beaconHex(makeBeacon({{40, 0x12}})).toUpper();
 
-TEST(TelemetryPage, EntriesBecomeArchiveReceptions)
+// Every entry with a readable frame and time becomes a frame received by its observer, at
+// its time in UTC; whether it is a beacon the record pipeline tells.
+TEST(TelemetryPage, EntriesBecomeFramesReceivedByTheirObservers)
 {
     const TelemetryPage page = ParseTelemetryPage(
         "[{\"frame\":\"" + BEACON_HEX + "\",\"timestamp\":\"2022-01-26T19:39:39.123456Z\",\"observer\":\"DL1ABC-JO62\","
@@ -18,18 +20,15 @@ TEST(TelemetryPage, EntriesBecomeArchiveReceptions)
         "{\"frame\":\"A4A6\",\"timestamp\":\"2022-01-26T19:40:00Z\",\"observer\":\"OK2XYZ\"}]");
     EXPECT_TRUE(page.problem.isEmpty()) << page.problem.toStdString();
     EXPECT_TRUE(page.unreadable.isEmpty());
-    EXPECT_EQ(page.frames, 3);
-    EXPECT_EQ(page.nonBeacons, 1) << "a frame of another length is no VORNAK beacon";
-    ASSERT_EQ(page.beacons.size(), 2u);
-    const ArchiveEntry& first = page.beacons[0];
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(first.frame.data()), 58).toHex().toUpper(), BEACON_HEX);
+    ASSERT_EQ(page.frames.size(), 3u);
+    const FetchedFrame& first = page.frames[0];
+    EXPECT_EQ(first.bytes.toHex().toUpper(), BEACON_HEX);
     EXPECT_EQ(first.reception.text, QStringLiteral("2022-01-26 19:39:39"));
     EXPECT_EQ(first.reception.utcMs, TimeArgumentMs(QStringLiteral("2022-01-26 19:39:39.123")));
-    EXPECT_EQ(first.station, QStringLiteral("DL1ABC-JO62"));
-    EXPECT_EQ(first.source, ReceptionSource::SatnogsDb);
-    EXPECT_EQ(first.origin, QStringLiteral("satnogs-db"));
-    EXPECT_EQ(page.beacons[1].reception.text, QStringLiteral("2022-01-26 19:00:05")) << "the time text is in UTC";
-    EXPECT_EQ(page.beacons[1].station, QString());
+    EXPECT_EQ(first.reception.station, QStringLiteral("DL1ABC-JO62"));
+    EXPECT_EQ(page.frames[1].reception.text, QStringLiteral("2022-01-26 19:00:05")) << "the time text is in UTC";
+    EXPECT_EQ(page.frames[1].reception.station, QString()) << "named, if unnamed: not this station";
+    EXPECT_EQ(page.frames[2].bytes, QByteArray::fromHex("A4A6"));
 }
 
 // A page that is not the expected list is named with why, never read in part; an entry
@@ -49,8 +48,7 @@ TEST(TelemetryPage, WhatIsNotTheExpectedJsonIsNamed)
     for (const auto& [body, problem] : pages) {
         const TelemetryPage page = ParseTelemetryPage(body);
         EXPECT_TRUE(page.problem.startsWith(QLatin1String(problem))) << body.toStdString() << ": " << page.problem.toStdString();
-        EXPECT_TRUE(page.beacons.empty());
-        EXPECT_EQ(page.frames, 0);
+        EXPECT_TRUE(page.frames.empty());
     }
 
     const TelemetryPage mixed = ParseTelemetryPage(
@@ -58,8 +56,7 @@ TEST(TelemetryPage, WhatIsNotTheExpectedJsonIsNamed)
         "{\"frame\":12,\"timestamp\":\"2022-01-26T19:39:39Z\"}, {\"frame\":\"" + BEACON_HEX + "\",\"timestamp\":\"yesterday\"},"
         "{\"frame\":\"" + BEACON_HEX + "\"}, {\"frame\":\"" + BEACON_HEX + "\",\"timestamp\":\"2022-01-26T19:39:39Z\"}]");
     EXPECT_TRUE(mixed.problem.isEmpty());
-    EXPECT_EQ(mixed.beacons.size(), 1u);
-    EXPECT_EQ(mixed.frames, 1);
+    EXPECT_EQ(mixed.frames.size(), 1u);
     ASSERT_EQ(mixed.unreadable.size(), 6);
     EXPECT_EQ(mixed.unreadable[0], QStringLiteral("entry 1: not an object"));
     EXPECT_EQ(mixed.unreadable[1], QStringLiteral("entry 2: frame is not hexadecimal: ZZ"));

@@ -3,7 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "archive/SqliteArchive.h"
+#include "archive/ArchiveSink.h"
+#include "archive/ArchiveWriter.h"
 #include "satnogsdb/TelemetryPage.h"
 #include "support/ArchiveQuery.h"
 #include "support/EventLoop.h"
@@ -58,11 +59,15 @@ TEST_F(FetchWindow, ReceptionsDatedAfterTheFetchBeganArePassedOverAndTold)
     std::vector<StandInSatnogsDb::Entry> fetchedBefore = SatnogsBeacons(0, 31);
     fetchedBefore.push_back({beaconBytes(makeBeacon({{40, 0xEE}})), QStringLiteral("9999-12-31T22:59:59Z"), QStringLiteral("WR0NG")});
     fetchedBefore.push_back({beaconBytes(makeBeacon({{40, 0xEF}})), QStringLiteral("2099-01-01T00:00:00Z"), QStringLiteral("WR0NG")});
-    SqliteArchive archived(archive());
-    QString why;
-    ArchiveWrite added;
-    ASSERT_TRUE(archived.Open(why) && archived.Write(ParseTelemetryPage(StandInSatnogsDb::PageBody(fetchedBefore)).beacons, added, why))
-        << why.toStdString();
+    {
+        ArchiveWriter writer(ArchiveTargetNamed(archive()), archive());
+        ArchiveSink sink(writer, ReceptionSource::SatnogsDb, SATNOGS_DB_ORIGIN, QString(), std::nullopt);
+        RecordPipeline pipeline;
+        pipeline.AddSink(sink);
+        for (const FetchedFrame& frame : ParseTelemetryPage(StandInSatnogsDb::PageBody(fetchedBefore)).frames)
+            pipeline.Frame(frame.bytes, frame.reception);
+        ASSERT_EQ(writer.Finish().archived, 33);
+    }
 
     db.AnswerPage(SatnogsBeacons(31, 3));
     dialog = f->window->FetchFromSatnogsDb();
