@@ -172,7 +172,7 @@ bool SqliteArchive::failReading(QString& why)
 
 bool SqliteArchive::Execute(const char* sql, QString& why)
 {
-    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || fail(QString::fromLatin1(sql), why);
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || fail(QStringLiteral("%1 failed").arg(QLatin1String(sql)), why);
 }
 
 void SqliteArchive::RollBack()

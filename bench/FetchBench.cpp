@@ -1,13 +1,16 @@
 // Fetching from a stand-in SatNOGS DB on 127.0.0.1, pages of 25 frames over one kept-alive
-// connection, into an empty SQLite archive: frames archived per second.
+// connection, through the record pipeline into an empty SQLite archive: frames archived per
+// second, the archive's last batch written as soon as the fetch has ended.
 #include <benchmark/benchmark.h>
 
 #include <QEventLoop>
 #include <QTemporaryDir>
 
 #include "SyntheticBeacons.h"
+#include "archive/ArchiveSink.h"
 #include "archive/ArchiveWriter.h"
 #include "satnogsdb/SatnogsDbFetcher.h"
+#include "satnogsdb/TelemetryPage.h"
 #include "support/StandInSatnogsDb.h"
 
 namespace {
@@ -35,21 +38,20 @@ void BM_FetchIntoEmptyArchive(benchmark::State& state)
         state.ResumeTiming();
 
         ArchiveWriter writer({ArchiveTarget::Kind::Sqlite, file}, folder.filePath(QStringLiteral("local.sqlite")));
-        SatnogsDbFetcher fetcher({db.Url(), QStringLiteral("99999"), "benchmark-token", {}},
-                                 [&writer](std::vector<ArchiveEntry>& beacons) {
-                                     for (ArchiveEntry& beacon : beacons)
-                                         writer.AddWaiting(std::move(beacon));
-                                 });
+        ArchiveSink sink(writer, ReceptionSource::SatnogsDb, SATNOGS_DB_ORIGIN, QString(), std::stop_token());
+        RecordPipeline pipeline;
+        pipeline.AddSink(sink);
+        SatnogsDbFetcher fetcher({db.Url(), QStringLiteral("99999"), "benchmark-token", {}}, pipeline);
         QEventLoop loop;
         QObject::connect(&fetcher, &SatnogsDbFetcher::Finished, &loop, &QEventLoop::quit);
         fetcher.Start();
         loop.exec();
-        const QString failed = writer.Finish();
-        if (!fetcher.FetchedWhole() || !failed.isEmpty() || writer.NewFrames() != pages * PAGE) {
+        const ArchiveState end = writer.Finish();
+        if (!fetcher.FetchedWhole() || end.notArchived > 0 || end.newFrames != pages * PAGE) {
             state.SkipWithError("the fetch did not archive every frame");
             return;
         }
-        archived += writer.NewFrames();
+        archived += end.newFrames;
     }
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(archived), benchmark::Counter::kIsRate);
 }

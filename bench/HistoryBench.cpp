@@ -1,6 +1,9 @@
 // The history window over an archive of 1,000,000 beacons, a year of them: opening it until
-// its chart is painted, choosing another field, and one wheel notch of zoom, painted.
+// its chart is painted (and how much of that the window's thread was busy), choosing another
+// field, and one wheel notch of zoom, painted.
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -77,8 +80,20 @@ void BM_OpenHistoryOfAMillion(benchmark::State& state)
         state.SkipWithError(qPrintable(year().Problem()));
         return;
     }
-    for (auto _ : state)
+    // The processor time of the window's thread, which does not count its waits for the
+    // archive's reader.
+    const auto threadMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+    };
+    double busyMs = 0;
+    for (auto _ : state) {
+        const double before = threadMs();
         benchmark::DoNotOptimize(openAndWait(1).get());
+        busyMs += threadMs() - before;
+    }
+    state.counters["window_thread_ms"] = busyMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_OpenHistoryOfAMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

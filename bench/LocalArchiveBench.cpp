@@ -98,7 +98,7 @@ void BM_LiveRecordToArchive(benchmark::State& state)
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("archive.sqlite"));
     ArchiveWriter writer(ArchiveTargetNamed(file), file);
-    ArchiveSink sink(writer, ReceptionSource::Live, QStringLiteral("127.0.0.1:8001"), QStringLiteral("DK0VOR"), false);
+    ArchiveSink sink(writer, ReceptionSource::Live, QStringLiteral("127.0.0.1:8001"), QStringLiteral("DK0VOR"), std::nullopt);
     TelemetryRecord record;
     int n = 0;
     std::vector<std::chrono::nanoseconds> took;
@@ -115,9 +115,8 @@ void BM_LiveRecordToArchive(benchmark::State& state)
     const auto micros = [](std::chrono::nanoseconds span) { return static_cast<double>(span.count()) / 1000.0; };
     state.counters["p999_us"] = micros(took[took.size() * 999 / 1000]);
     state.counters["longest_us"] = micros(took.back());
-    const QString failed = writer.Finish();
-    if (!failed.isEmpty())
-        state.SkipWithError(qPrintable(failed));
+    if (const ArchiveState end = writer.Finish(); end.notArchived > 0)
+        state.SkipWithError(qPrintable(end.notArchivedProblem));
 }
 BENCHMARK(BM_LiveRecordToArchive)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200000);
 

@@ -115,6 +115,21 @@ public:
             && rules.open(QIODevice::Append) && rules.write("host all all 0.0.0.0/0 trust\n") > 0;
     }
 
+    // Who may come in over TCP from now on: everyone ("trust"), or no one ("reject"); the
+    // sessions already in are ended when no one may. Unix sockets stay open to all.
+    bool LetInOverTcp(bool letIn)
+    {
+        QFile rules(QDir(dataPath()).filePath(QStringLiteral("pg_hba.conf")));
+        const QByteArray method = letIn ? "trust" : "reject";
+        if (!rules.open(QIODevice::WriteOnly | QIODevice::Truncate) || rules.write("local all all trust\nhost all all 0.0.0.0/0 " + method + "\n") < 0)
+            return false;
+        rules.close();
+        if (!pgCtl({QStringLiteral("reload")}))
+            return false;
+        PostgresSession admin(Uri(QStringLiteral("postgres")));
+        return letIn || admin.Run(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE client_addr IS NOT NULL"));
+    }
+
     // A new database, owned by `owner` (a role made first where it is not the superuser).
     bool CreateDatabase(const QString& name, const QString& owner = QStringLiteral("postgres"))
     {
