@@ -53,16 +53,21 @@ protected:
         });
     }
 
-    // The archive made with record 1 in it, then locked by `other`.
-    bool lockArchiveWithOneRecord(SqliteLockHolder& other)
+    // The archive made with record 1 in it, then locked by `other`; a writer on the clock
+    // handed records 2 to `last` while it is.
+    std::unique_ptr<ArchiveWriter> writerOfLockedArchive(SqliteLockHolder& other, int last)
     {
         {
             ArchiveWriter made({ArchiveTarget::Kind::Sqlite, archive()}, file(QStringLiteral("local.sqlite")));
             made.Add(entry(1));
-            if (made.Finish().archived != 1)
-                return false;
+            EXPECT_EQ(made.Finish().archived, 1);
         }
-        return other.Hold();
+        EXPECT_TRUE(other.Hold());
+        auto writer = std::make_unique<ArchiveWriter>(ArchiveTarget{ArchiveTarget::Kind::Sqlite, archive()},
+                                                      file(QStringLiteral("local.sqlite")), clock);
+        for (int n = 2; n <= last; ++n)
+            EXPECT_TRUE(writer->AddWaiting(entry(n)));
+        return writer;
     }
 
     QTemporaryDir folder;
@@ -135,13 +140,11 @@ TEST_F(ArchiveWriterTest, AnArchiveThatRefusesIsGivenUpAtOnceAndItsProducersTurn
 TEST_F(ArchiveWriterTest, RecordsThatFailedWhileTheArchiveWasLockedAreWrittenOnceItIsReleased)
 {
     SqliteLockHolder other(archive());
-    ASSERT_TRUE(lockArchiveWithOneRecord(other));
-    ArchiveWriter writer({ArchiveTarget::Kind::Sqlite, archive()}, file(QStringLiteral("local.sqlite")), clock);
-    for (int n = 2; n <= 300; ++n)
-        ASSERT_TRUE(writer.AddWaiting(entry(n)));
+    const auto locked = writerOfLockedArchive(other, 300);
+    ArchiveWriter& writer = *locked;
     ASSERT_TRUE(advanceUntil(writer, [](const ArchiveState& s) { return s.writing == ArchiveState::Writing::Retrying; }));
-    const ArchiveState locked = writer.State();
-    EXPECT_TRUE(locked.writingProblem.contains(QLatin1String("another program holds its lock"))) << locked.writingProblem.toStdString();
+    const ArchiveState waiting = writer.State();
+    EXPECT_TRUE(waiting.writingProblem.contains(QLatin1String("another program holds its lock"))) << waiting.writingProblem.toStdString();
     other.Release();
     ASSERT_TRUE(advanceUntil(writer, [](const ArchiveState& s) { return s.writing == ArchiveState::Writing::Fine && s.archived == 299; }));
     const ArchiveState end = writer.Finish();
@@ -155,10 +158,8 @@ TEST_F(ArchiveWriterTest, RecordsThatFailedWhileTheArchiveWasLockedAreWrittenOnc
 TEST_F(ArchiveWriterTest, ALockHeldBeyondAMinuteIsGivenUpWithItsReason)
 {
     SqliteLockHolder other(archive());
-    ASSERT_TRUE(lockArchiveWithOneRecord(other));
-    ArchiveWriter writer({ArchiveTarget::Kind::Sqlite, archive()}, file(QStringLiteral("local.sqlite")), clock);
-    for (int n = 2; n <= 151; ++n)
-        ASSERT_TRUE(writer.AddWaiting(entry(n)));
+    const auto locked = writerOfLockedArchive(other, 151);
+    ArchiveWriter& writer = *locked;
     ASSERT_TRUE(advanceUntil(writer, [](const ArchiveState& s) { return s.writing == ArchiveState::Writing::GaveUp; }));
     EXPECT_FALSE(writer.AddWaiting(entry(152))) << "turned away";
     const ArchiveState end = writer.Finish();
@@ -173,11 +174,9 @@ TEST_F(ArchiveWriterTest, ALockHeldBeyondAMinuteIsGivenUpWithItsReason)
 TEST_F(ArchiveWriterTest, CloseEndsAWaitForALockAtOnce)
 {
     SqliteLockHolder other(archive());
-    ASSERT_TRUE(lockArchiveWithOneRecord(other));
     // The clock stands still: only a stop ends the wait for the lock.
-    ArchiveWriter writer({ArchiveTarget::Kind::Sqlite, archive()}, file(QStringLiteral("local.sqlite")), clock);
-    for (int n = 2; n <= 41; ++n)
-        writer.Add(entry(n));
+    const auto locked = writerOfLockedArchive(other, 41);
+    ArchiveWriter& writer = *locked;
     auto closed = std::async(std::launch::async, [&] { return writer.Close(); });
     ASSERT_EQ(closed.wait_for(std::chrono::milliseconds(PATIENCE_MS)), std::future_status::ready);
     const ArchiveState end = closed.get();

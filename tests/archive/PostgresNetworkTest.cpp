@@ -40,6 +40,19 @@ protected:
         return batch;
     }
 
+    // A writer for the archive over the network, with `options` in its URI, that has written
+    // `count` frames there.
+    std::unique_ptr<ArchiveWriter> writerThatWrote(int count, const QString& options = {})
+    {
+        auto writer = std::make_unique<ArchiveWriter>(ArchiveTarget{ArchiveTarget::Kind::Postgres, networkUri(options)}, outbox());
+        for (const ArchiveEntry& entry : frames(1, count))
+            writer->Add(entry);
+        EXPECT_TRUE(waitUntil([&] { return rows(QStringLiteral("SELECT count(*) FROM reception")) == std::to_string(count); }));
+        return writer;
+    }
+
+    QString outbox() const { return station.filePath(QStringLiteral("vornak-archive.sqlite")); }
+
     PrivateNetwork network;
     QTemporaryDir station;
 };
@@ -49,13 +62,8 @@ protected:
 // records wait in the outbox until it is back.
 TEST_F(PostgresNetworkTest, AServerWhoseHostVanishedIsNoticedAndItsRecordsWait)
 {
-    const QString local = station.filePath(QStringLiteral("vornak-archive.sqlite"));
-    ArchiveWriter writer({ArchiveTarget::Kind::Postgres,
-                          networkUri(QStringLiteral("keepalives_idle=1&keepalives_interval=1&keepalives_count=2&tcp_user_timeout=2000"))},
-                         local);
-    for (const ArchiveEntry& entry : frames(1, 100))
-        writer.Add(entry);
-    ASSERT_TRUE(waitUntil([&] { return rows(QStringLiteral("SELECT count(*) FROM reception")) == "100"; }));
+    const auto wrote = writerThatWrote(100, QStringLiteral("keepalives_idle=1&keepalives_interval=1&keepalives_count=2&tcp_user_timeout=2000"));
+    ArchiveWriter& writer = *wrote;
     ASSERT_TRUE(network.CutLink());
     for (const ArchiveEntry& entry : frames(101, 100))
         writer.Add(entry);
@@ -102,11 +110,8 @@ TEST_F(PostgresNetworkTest, AStopEndsACallWaitingOnAVanishedHostAtOnce)
 // waits is kept in the outbox, to be copied at the next start.
 TEST_F(PostgresNetworkTest, ClosingTheWriterNeverWaitsOnAVanishedHost)
 {
-    const QString local = station.filePath(QStringLiteral("vornak-archive.sqlite"));
-    ArchiveWriter writer({ArchiveTarget::Kind::Postgres, networkUri()}, local);
-    for (const ArchiveEntry& entry : frames(1, 10))
-        writer.Add(entry);
-    ASSERT_TRUE(waitUntil([&] { return rows(QStringLiteral("SELECT count(*) FROM reception")) == "10"; }));
+    const auto wrote = writerThatWrote(10);
+    ArchiveWriter& writer = *wrote;
     ASSERT_TRUE(network.CutLink());
     for (const ArchiveEntry& entry : frames(11, 3000))
         writer.Add(entry);
@@ -114,7 +119,7 @@ TEST_F(PostgresNetworkTest, ClosingTheWriterNeverWaitsOnAVanishedHost)
     ASSERT_EQ(closed.wait_for(std::chrono::milliseconds(PATIENCE_MS)), std::future_status::ready);
     const ArchiveState end = closed.get();
     EXPECT_EQ(end.notArchived, 0) << end.notArchivedProblem.toStdString();
-    EXPECT_EQ(queryNumber(local, "SELECT count(*) FROM team_outbox"), 3000);
+    EXPECT_EQ(queryNumber(outbox(), "SELECT count(*) FROM team_outbox"), 3000);
 }
 
 } // namespace
