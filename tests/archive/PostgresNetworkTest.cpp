@@ -15,11 +15,11 @@ class PostgresNetworkTest : public PostgresTest {
 protected:
     void SetUp() override
     {
+        if (!network.Problem().isEmpty())
+            GTEST_SKIP() << network.Problem().toStdString();
         PostgresTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!network.Problem().isEmpty())
-            GTEST_SKIP() << network.Problem().toStdString();
         ASSERT_TRUE(server.Stop());
         ASSERT_TRUE(server.ListenOn(network.ServerAddress().toString()));
         ASSERT_TRUE(network.InServerNamespace([this] { return server.Start(); })) << server.Problem().toStdString();
@@ -81,23 +81,19 @@ TEST_F(PostgresNetworkTest, AServerWhoseHostVanishedIsNoticedAndItsRecordsWait)
 // limits, which would wait minutes: connecting, and writing a batch.
 TEST_F(PostgresNetworkTest, AStopEndsACallWaitingOnAVanishedHostAtOnce)
 {
-    const struct {
-        const char* what;
-        bool connectFirst;
-    } cases[] = {{"connecting", false}, {"writing", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const bool connectFirst : {false, true}) {
+        SCOPED_TRACE(connectFirst ? "writing" : "connecting");
         ASSERT_TRUE(network.RestoreLink());
         std::stop_source stop;
         PostgresArchive archive(networkUri(QStringLiteral("connect_timeout=600")), {stop.get_token(), {}, nullptr});
         QString why;
-        if (c.connectFirst) {
+        if (connectFirst) {
             ASSERT_TRUE(archive.Open(why)) << why.toStdString();
         }
         ASSERT_TRUE(network.CutLink());
         auto call = std::async(std::launch::async, [&] {
             ArchiveWrite added;
-            return c.connectFirst ? archive.Write(frames(1, 2000), added, why) : archive.Open(why);
+            return connectFirst ? archive.Write(frames(1, 2000), added, why) : archive.Open(why);
         });
         stop.request_stop();
         ASSERT_EQ(call.wait_for(std::chrono::milliseconds(PATIENCE_MS)), std::future_status::ready);
