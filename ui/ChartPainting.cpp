@@ -1,7 +1,6 @@
 #include "ui/ChartPainting.h"
 
 #include <cmath>
-#include <limits>
 
 #include <QFontMetricsF>
 #include <QLineF>
@@ -50,32 +49,45 @@ void DrawBars(QPainter& painter, const PlotMapping& mapping, const QList<BarsToD
     painter.restore();
 }
 
-void DrawRowAxis(QPainter& painter, const PlotMapping& mapping, const QList<int>& rows,
+qreal RowLabelThickness(const QFontMetricsF& metrics)
+{
+    return metrics.ascent() + metrics.descent() + ROW_LABEL_GAP;
+}
+
+QList<QRectF> RowLabelRects(const PlotMapping& mapping, const QList<int>& rows, const QStringList& labels,
+                            const QFontMetricsF& metrics)
+{
+    const qreal across = metrics.ascent() + metrics.descent();
+    const qreal top = mapping.plot.bottom() + ROW_LABEL_OFFSET;
+    QList<QRectF> rects;
+    for (const int row : rows) {
+        const qreal x = mapping.At(row, 0).x();
+        rects.append(QRectF(x - across / 2, top, across, metrics.horizontalAdvance(labels[row])));
+    }
+    return rects;
+}
+
+void DrawRowAxis(QPainter& painter, const PlotMapping& mapping, const QList<int>& ticks, const QList<int>& labelled,
                  const QStringList& labels, const QFont& font, const QColor& colour)
 {
     const QFontMetricsF metrics(font);
-    // Upright digits need their cap height across.
-    const qreal across = metrics.capHeight() + 2;
     const qreal bottom = mapping.plot.bottom();
-    // The baseline that centres the upright text on its tick.
-    const qreal middle = (metrics.ascent() - metrics.descent()) / 2;
     painter.save();
     painter.setFont(font);
     painter.setPen(colour);
-    qreal lastLabelX = -std::numeric_limits<qreal>::max();
-    for (const int row : rows) {
+    for (const int row : ticks + labelled) {
         const qreal x = mapping.At(row, 0).x();
         painter.drawLine(QLineF(x, bottom, x, bottom + ROW_TICK_LENGTH));
-        if (x - lastLabelX < across)
-            continue;
-        lastLabelX = x;
-        const QString& text = labels[row];
+    }
+    const QList<QRectF> rects = RowLabelRects(mapping, labelled, labels, metrics);
+    for (qsizetype i = 0; i < labelled.size(); ++i) {
+        const QRectF& rect = rects[i];
         painter.save();
-        painter.translate(x, bottom + ROW_LABEL_OFFSET);
+        // Upright, reading upwards, ending at the top of its rectangle; drawn at a point: a
+        // rectangle as wide as the text's advance would clip glyphs whose ink stands out of it.
+        painter.translate(rect.left(), rect.top());
         painter.rotate(-90);
-        // Drawn at a point: a rectangle as wide as the text's advance would clip glyphs
-        // whose ink stands out of it.
-        painter.drawText(QPointF(-metrics.horizontalAdvance(text), middle), text);
+        painter.drawText(QPointF(-rect.height(), metrics.ascent()), labels[labelled[i]]);
         painter.restore();
     }
     painter.restore();

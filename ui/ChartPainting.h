@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QPen>
 #include <QPointF>
@@ -36,11 +37,20 @@ struct BarsToDraw {
 void DrawBars(QPainter& painter, const PlotMapping& mapping, const QList<BarsToDraw>& series, int first, int last);
 
 // Ticks below the plot area are this long, as Qt Charts draws its own; a row's label
-// starts below its tick.
+// starts a little below its tick, clear of the bars' feet.
 constexpr qreal ROW_TICK_LENGTH = 4;
-constexpr qreal ROW_LABEL_OFFSET = ROW_TICK_LENGTH + 1;
+constexpr qreal ROW_LABEL_OFFSET = ROW_TICK_LENGTH + 2;
+// Upright labels stand at least this far apart beside their own height.
+constexpr qreal ROW_LABEL_GAP = 3;
 
-// Ticks below the plot at `rows`, and their labels upright in the room below them, each
-// ending at its tick; where labels stand closer than the digits are wide, some are left out.
-void DrawRowAxis(QPainter& painter, const PlotMapping& mapping, const QList<int>& rows,
+// What an upright label takes across the row axis, its gap to the next one included.
+qreal RowLabelThickness(const QFontMetricsF& metrics);
+
+// Where the upright labels of `rows` stand below the plot: centred on their rows, each
+// ending at its tick.
+QList<QRectF> RowLabelRects(const PlotMapping& mapping, const QList<int>& rows, const QStringList& labels,
+                            const QFontMetricsF& metrics);
+
+// Ticks below the plot at `ticks`, and the labels of `labelled` upright below them.
+void DrawRowAxis(QPainter& painter, const PlotMapping& mapping, const QList<int>& ticks, const QList<int>& labelled,
                  const QStringList& labels, const QFont& font, const QColor& colour);

@@ -1,5 +1,6 @@
 #include "ui/ChartScale.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -31,6 +32,35 @@ int CategoryLabelStep(int rows)
     const int rest = rows % LABELS_ACROSS;
     const bool up = 2 * rest > LABELS_ACROSS || (2 * rest == LABELS_ACROSS && whole % 2 == 1);
     return up ? whole + 1 : whole;
+}
+
+QList<int> TickRows(int first, int last, int tickStep)
+{
+    const int step = std::max(tickStep, 1);
+    QList<int> rows;
+    for (int row = (std::max(first, 0) + step - 1) / step * step; row <= last; row += step)
+        rows.append(row);
+    return rows;
+}
+
+QList<int> LabelledRows(int first, int last, int tickStep, qreal pxPerRow, qreal thickness)
+{
+    const QList<int> ticks = TickRows(first, last, tickStep);
+    if (ticks.isEmpty())
+        return {};
+    const qreal tickGap = std::max(tickStep, 1) * pxPerRow;
+    const qsizetype every = tickGap > 0 ? std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(thickness / tickGap - 1e-9)))
+                                        : ticks.size();
+    QList<int> rows;
+    for (qsizetype i = 0; i < ticks.size(); i += every)
+        rows.append(ticks[i]);
+    if (rows.constLast() != last) {
+        if ((last - rows.constLast()) * pxPerRow >= thickness)
+            rows.append(last);
+        else if (rows.size() > 1)
+            rows.last() = last;
+    }
+    return rows;
 }
 
 // Worked out here rather than by QValueAxis::applyNiceNumbers, so that the axis range is

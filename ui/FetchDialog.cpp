@@ -46,7 +46,7 @@ void FetchDialog::plan(const Settings& settings)
     QString why;
     std::optional<FetchRequest> request = FetchRequestOf(settings, {}, why);
     if (!request) {
-        stopWith(QStringLiteral("Cannot fetch from the SatNOGS DB: %1").arg(why));
+        endWith(QStringLiteral("Cannot fetch from the SatNOGS DB: %1").arg(why), false);
         return;
     }
     const qint64 nowMs = Clock::System().NowUtc().toMSecsSinceEpoch();
@@ -61,7 +61,7 @@ void FetchDialog::plan(const Settings& settings)
             if (planned)
                 start(request, datedLater);
             else
-                stopWith(QStringLiteral("Cannot read the archive %1: %2").arg(name, problem));
+                endWith(QStringLiteral("Cannot read the archive %1: %2").arg(name, problem), false);
         });
     });
 }
@@ -104,14 +104,17 @@ void FetchDialog::finished()
     }
     if (const QString note = DatedLaterNote(datedLater_); !note.isEmpty())
         text += u' ' + note + u'.';
-    stopWith(text);
+    endWith(text, fetcher_->FetchedWhole());
 }
 
-void FetchDialog::stopWith(const QString& message)
+// A bar full only for a fetch that came whole: one that stopped, was cancelled or could
+// not start shows none.
+void FetchDialog::endWith(const QString& message, bool whole)
 {
     state_->setText(message);
     progress_->setRange(0, 1);
     progress_->setValue(1);
+    progress_->setVisible(whole);
     button_->setText(QStringLiteral("Close"));
 }
 

@@ -34,7 +34,7 @@ private:
     void start(const FetchRequest& request, qint64 datedLater);
     void showProgress(qint64 pages, qint64 frames);
     void finished();
-    void stopWith(const QString& message);
+    void endWith(const QString& message, bool whole);
 
     ArchiveWriter& archive_;
     QLabel* state_;

@@ -36,6 +36,7 @@
 #include "ui/StateLamp.h"
 #include "ui/TelemetryChart.h"
 #include "ui/WindowLook.h"
+#include "ui/WindowPlacement.h"
 #include "ui/history/HistoryWindow.h"
 
 MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& clock)
@@ -77,8 +78,12 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& c
 
     adjustSize();
     setFixedSize(sizeHint());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // In the middle of the screen; on one lower than the window, its top (and menu) on it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        const QPoint middle = available.center() - rect().center();
+        move(middle.x(), std::max(middle.y(), available.top()));
+    }
 }
 
 // Sharing and archiving end before the live client and the imports that feed them. What
@@ -273,7 +278,7 @@ HistoryWindow* MainWindow::ShowHistory()
     delete history_;
     const ArchiveTarget target = archive_ ? archive_->Target() : ArchiveTarget{};
     history_ = new HistoryWindow(target, archive_.get(), selection_->SelectedField(), texts_.Locale(), clock_, this);
-    history_->move(frameGeometry().topRight() + QPoint(8, 0));
+    OpenBeside(*history_, *this);
     history_->show();
     return history_;
 }

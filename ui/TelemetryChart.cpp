@@ -251,14 +251,24 @@ void TelemetryChart::keepRoomForRowLabels()
         legend->setContentsMargins(left, room, right, bottom);
 }
 
+QList<int> TelemetryChart::tickRows() const
+{
+    return RowCount() == 0 ? QList<int>() : TickRows(window_.First(), window_.Last(), labelStep_);
+}
+
 QList<int> TelemetryChart::labelledRows() const
 {
-    QList<int> rows;
-    const int step = std::max(labelStep_, 1);
-    const int first = (window_.First() + step - 1) / step * step;
-    for (int row = first; row <= window_.Last(); row += step)
-        rows.append(row);
-    return rows;
+    if (RowCount() == 0)
+        return {};
+    const PlotMapping plot = mapping();
+    const qreal pxPerRow = plot.plot.width() / (plot.rowMax - plot.rowMin);
+    return LabelledRows(window_.First(), window_.Last(), labelStep_, pxPerRow,
+                        RowLabelThickness(QFontMetricsF(valueAxis_->labelsFont())));
+}
+
+QList<QRectF> TelemetryChart::ShownLabelRects() const
+{
+    return RowLabelRects(mapping(), labelledRows(), rowLabels_, QFontMetricsF(valueAxis_->labelsFont()));
 }
 
 QStringList TelemetryChart::ShownLabels() const
@@ -286,7 +296,7 @@ void TelemetryChart::drawForeground(QPainter* painter, const QRectF& rect)
             bars.append({&series_[i].values, sets[i]->pen(), sets[i]->brush().color()});
         DrawBars(*painter, plot, bars, window_.First(), window_.Last());
     }
-    DrawRowAxis(*painter, plot, labelledRows(), rowLabels_, valueAxis_->labelsFont(), valueAxis_->labelsColor());
+    DrawRowAxis(*painter, plot, tickRows(), labelledRows(), rowLabels_, valueAxis_->labelsFont(), valueAxis_->labelsColor());
 }
 
 QList<ChartSeries> TelemetryChart::Series() const

@@ -55,15 +55,19 @@ public:
     ChartKind Kind() const { return kind_; }
     // The pen of the series on show: 1 pixel around bars, thick for lines.
     qreal PenWidth() const;
-    // What CategoryLabelStep gave for the rows in view.
+    // What CategoryLabelStep gave for the rows in view: their ticks stand every LabelStep
+    // rows, or with the automatic scale at every row.
     int LabelStep() const { return labelStep_; }
     int RowCount() const { return static_cast<int>(rowLabels_.size()); }
     QStringList RowLabels() const { return rowLabels_; }
     const RowWindow& RowsInView() const { return window_; }
-    // The labels the row axis puts up, in order: those of the rows in view that are a
-    // multiple of LabelStep, or with the automatic scale every row's (drawn where there is
-    // room between them).
+    // The labels the row axis puts up, in order: of every k-th tick in view, as many as
+    // stand apart at the chart's size and font, and of the last row in view (LabelledRows).
     QStringList ShownLabels() const;
+    // The rows in view that have a tick.
+    QList<int> Ticks() const { return tickRows(); }
+    // Where those labels stand, in viewport coordinates.
+    QList<QRectF> ShownLabelRects() const;
     // Names, values and colours as the chart draws them.
     QList<ChartSeries> Series() const;
     // The value axis's range.
@@ -95,6 +99,7 @@ private:
     void showLines();
     void showValueRange();
     QColor seriesColour(int index) const;
+    QList<int> tickRows() const;
     QList<int> labelledRows() const;
     // The rows and values on the plot area, in viewport (and scene) coordinates.
     PlotMapping mapping() const;

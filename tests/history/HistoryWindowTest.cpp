@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QFile>
 #include <QImage>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "archive/ArchiveWriter.h"
@@ -123,6 +125,101 @@ TEST_F(HistoryWindowTest, SeveralFieldsShareTheTimeAxisAndGapsBreakTheLines)
     ASSERT_FALSE(chart.DrawnTicks().empty());
     for (const QRectF& label : chart.DrawnLabelRects())
         EXPECT_TRUE(QRectF(chart.rect()).contains(label)) << "a time label is cut";
+}
+
+// The time axis's labels and dates never run into one another, from a few seconds in view
+// to eight thousand years (a station's wrong clock), and stay within the chart.
+TEST_F(HistoryWindowTest, TimeLabelsNeverOverlapAtAnySpan)
+{
+    const auto window = open();
+    const qint64 start = QDateTime(QDate(2021, 12, 31), QTime(23, 59, 50), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 spans[] = {20000, 600000, 3 * 3600000LL, DAY_MS + 7200000, 6 * DAY_MS, 45 * DAY_MS, 400 * DAY_MS,
+                            12 * 365 * DAY_MS, 150 * 365 * DAY_MS};
+    std::vector<TimeSpan> ranges;
+    for (const qint64 span : spans)
+        ranges.push_back({start, start + span});
+    ranges.push_back({QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(),
+                      QDateTime(QDate(9999, 12, 31), QTime(22, 59, 59), Qt::UTC).toMSecsSinceEpoch()});
+    for (const int width : {500, 1100}) {
+        window->resize(width, 600);
+        for (const TimeSpan& range : ranges) {
+            SCOPED_TRACE(QStringLiteral("%1 ms on a window %2 px wide").arg(range.toMs - range.fromMs).arg(width).toStdString());
+            window->ChooseRange(HistoryRange::Between, range);
+            paint(*window);
+            const HistoryChart& chart = window->Chart();
+            const QList<QRectF>& labels = chart.DrawnLabelRects();
+            ASSERT_GE(chart.DrawnTicks().size(), 2u);
+            for (qsizetype i = 0; i < labels.size(); ++i) {
+                EXPECT_TRUE(QRectF(chart.rect()).contains(labels[i])) << "cut";
+                for (qsizetype j = i + 1; j < labels.size(); ++j)
+                    EXPECT_FALSE(labels[i].intersects(labels[j])) << i << " and " << j;
+            }
+        }
+    }
+}
+
+// A field of words has the room to show each whole: the operation mode's "RECOVERY".
+TEST_F(HistoryWindowTest, AWordFieldShowsEveryWordWhole)
+{
+    const auto window = open(nullptr, MODE);
+    paint(*window);
+    const HistoryChart& chart = window->Chart();
+    const qreal word = QFontMetricsF(chart.font()).horizontalAdvance(QStringLiteral("RECOVERY"));
+    EXPECT_GT(chart.PlotArea().left(), word + 4) << "the words' room, beside the axis's ticks";
+    window->ChooseFields({VOLTS});
+    EXPECT_LT(chart.PlotArea().left(), word + 4) << "numbers need less";
+}
+
+// "All" spans the records with a small margin, not up to now: a year that ended months ago
+// fills the chart. A pass that may still go on runs to now.
+TEST(HistoryRangesOf, AllSpansTheRecordsAndALastPassGoingOnRunsToNow)
+{
+    const qint64 now = QDateTime(QDate(2023, 6, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+    const std::vector<qint64> year{now - 300 * DAY_MS, now - 200 * DAY_MS, now - 120 * DAY_MS};
+    const TimeSpan all = SpanOfRange(HistoryRange::All, now, year, {});
+    EXPECT_EQ(all.fromMs, year.front() - 9 * DAY_MS);
+    EXPECT_EQ(all.toMs, year.back() + 9 * DAY_MS);
+
+    const std::vector<qint64> passGoingOn{now - 600000, now - 570000, now - 540000};
+    EXPECT_EQ(SpanOfRange(HistoryRange::LastPass, now, passGoingOn, {}).toMs, now);
+    const std::vector<qint64> passOver{now - 7200000, now - 7170000};
+    EXPECT_EQ(SpanOfRange(HistoryRange::LastPass, now, passOver, {}).toMs, now - 7170000 + 30000);
+}
+
+// A record alone, or records at one instant, stands in the middle of the chart as a dot
+// wide enough to see.
+TEST(HistoryMarker, ARecordAloneOrRecordsAtOneInstantAreADotInTheMiddle)
+{
+    const qint64 instant = QDateTime(QDate(2022, 5, 1), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (const int records : {1, 3}) {
+        SCOPED_TRACE(records);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("archive.sqlite"));
+        std::vector<ArchiveEntry> entries = pass(instant, records, 10 + 30 * records);
+        for (ArchiveEntry& entry : entries)
+            entry.reception.utcMs = instant;
+        ASSERT_TRUE(archive(file, entries));
+        ManualClock clock(QDateTime(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC));
+        HistoryWindow window(ArchiveTargetNamed(file), nullptr, VOLTS, pointLocale(), clock);
+        window.resize(1000, 600);
+        window.show();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !window.IsReading() && window.Records().Count() == static_cast<std::size_t>(records); },
+                                      PATIENCE_MS));
+        const HistoryChart& chart = window.Chart();
+        EXPECT_EQ(instant - chart.ViewFromMs(), chart.ViewToMs() - instant) << "in the middle";
+        const QImage picture = window.Chart().grab().toImage();
+        const QRectF plot = chart.PlotArea();
+        // The widest run of the lane's colour across the plot, around its middle.
+        int widest = 0;
+        for (int y = static_cast<int>(plot.top()); y < static_cast<int>(plot.bottom()); ++y) {
+            int run = 0;
+            for (int x = static_cast<int>(plot.center().x()) - 10; x < static_cast<int>(plot.center().x()) + 10; ++x) {
+                run = picture.pixelColor(x, y) == QColor(0x20, 0x9f, 0xdf) ? run + 1 : 0;
+                widest = std::max(widest, run);
+            }
+        }
+        EXPECT_GE(widest, 5) << "a dot to see";
+    }
 }
 
 TEST_F(HistoryWindowTest, TheTipNamesTheRecordUnderThePointerWithItsWords)

@@ -54,6 +54,33 @@ TEST(TimeTicks, LabelsFitTheSpanFromSecondsToYears)
     }
 }
 
+// At any span from a second to eight thousand years (a station's wrong clock) and at any
+// width, every label, centred on its tick, stands clear of the next.
+TEST(TimeTicks, LabelsNeverOverlapAtAnySpan)
+{
+    constexpr qint64 SECOND = 1000;
+    constexpr qint64 DAY = 86400 * SECOND;
+    const qint64 start = at("2000-01-01T00:00:00Z");
+    std::vector<std::pair<qint64, qint64>> spans;
+    for (const qint64 length : {SECOND, 10 * SECOND, 60 * SECOND, 600 * SECOND, 3600 * SECOND, 6 * 3600 * SECOND, DAY, 3 * DAY,
+                                10 * DAY, 30 * DAY, 100 * DAY, 365 * DAY, 3 * 365 * DAY, 10 * 365 * DAY, 30 * 365 * DAY,
+                                100 * 365 * DAY})
+        spans.push_back({start + 12345, start + 12345 + length});
+    spans.push_back({start, at("9999-12-31T22:59:59Z")});
+    for (const auto& [from, to] : spans) {
+        for (const double pixels : {200.0, 500.0, 900.0, 1600.0}) {
+            SCOPED_TRACE(QStringLiteral("%1 ms on %2 px").arg(to - from).arg(pixels).toStdString());
+            const std::vector<TimeTick> ticks = TimeTicks(from, to, pixels, width, 16);
+            ASSERT_FALSE(ticks.empty());
+            const double pxPerMs = pixels / static_cast<double>(to - from);
+            for (std::size_t n = 1; n < ticks.size(); ++n)
+                EXPECT_GE(static_cast<double>(ticks[n].utcMs - ticks[n - 1].utcMs) * pxPerMs,
+                          (width(ticks[n].label) + width(ticks[n - 1].label)) / 2 + 16)
+                    << ticks[n - 1].label.toStdString() << " " << ticks[n].label.toStdString();
+        }
+    }
+}
+
 TEST(TimeTicks, NamesTheDateWhereItChanges)
 {
     const std::vector<TimeTick> ticks = TimeTicks(at("2024-03-05T20:00:00Z"), at("2024-03-06T04:00:00Z"), 800, width, 16);

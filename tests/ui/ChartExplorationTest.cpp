@@ -131,17 +131,24 @@ TEST_F(ChartExploration, TheLabelRuleAndTheValueAxisFollowTheRowsInView)
     const RowWindow& view = chart().RowsInView();
     ASSERT_EQ(view.Count(), 160);
     EXPECT_EQ(chart().LabelStep(), CategoryLabelStep(160));
-    QStringList labels;
+    QList<int> ticks;
+    QStringList tickLabels{rxTime(view.Last() + 1).mid(11, 8)};
     for (int row = view.First(); row <= view.Last(); ++row) {
-        if (row % CategoryLabelStep(160) == 0)
-            labels << rxTime(row + 1).mid(11, 8);
+        if (row % CategoryLabelStep(160) == 0) {
+            ticks << row;
+            tickLabels << rxTime(row + 1).mid(11, 8);
+        }
     }
-    EXPECT_EQ(chart().ShownLabels(), labels);
+    EXPECT_EQ(chart().Ticks(), ticks);
+    EXPECT_EQ(chart().ShownLabels().front(), tickLabels[1]) << "the first tick's label";
+    for (const QString& label : chart().ShownLabels())
+        EXPECT_TRUE(tickLabels.contains(label)) << label.toStdString() << ": a tick's, or the last row's";
 
     wheel(atRow(150), 10);
     ASSERT_LE(view.Count(), 100);
     EXPECT_EQ(chart().LabelStep(), 0);
-    EXPECT_EQ(chart().ShownLabels().size(), view.Count());
+    EXPECT_EQ(chart().Ticks().size(), view.Count());
+    EXPECT_EQ(chart().ShownLabels().back(), rxTime(view.Last() + 1).mid(11, 8)) << "the last row's label";
 
     chart().SetKind(ChartKind::Lines);  // lines need not reach down to zero
     const auto [low, high] = chart().ValueRange();

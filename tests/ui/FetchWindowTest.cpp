@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "archive/ArchiveSink.h"
@@ -30,6 +31,14 @@ protected:
     {
         return runEventLoopUntil([&] { return state()->text().startsWith(start); }, PATIENCE_MS);
     }
+    // The bar as shown: none, or how full.
+    std::optional<int> bar() const
+    {
+        const auto* progress = dialog->findChild<QProgressBar*>();
+        if (!progress->isVisibleTo(dialog))
+            return std::nullopt;
+        return progress->maximum() > 0 ? 100 * progress->value() / progress->maximum() : 0;
+    }
 
     StandInSatnogsDb db;
     std::unique_ptr<WindowFixture> f;
@@ -45,6 +54,7 @@ TEST_F(FetchWindow, TheDbsFramesComeIntoTheArchiveWithTheirObservers)
     ASSERT_TRUE(ends(QStringLiteral("Fetched:"))) << state()->text().toStdString();
     EXPECT_EQ(state()->text(), QStringLiteral("Fetched: 2 pages, 30 frames, 0 non-beacons left out."));
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("fetchButton"))->text(), QStringLiteral("Close"));
+    EXPECT_EQ(bar(), 100) << "done";
     ASSERT_EQ(db.Requests().size(), 2u);
     EXPECT_EQ(db.Requests().front().headers.value("authorization"), "Token " + TOKEN);
     ASSERT_TRUE(runEventLoopUntil([&] { return queryNumber(archive(), "SELECT count(*) FROM reception WHERE source = 'satnogs-db'") == 30; },
@@ -88,6 +98,17 @@ TEST_F(FetchWindow, ARefusedTokenIsTold)
     for (const QLabel* label : dialog->findChildren<QLabel*>())
         EXPECT_FALSE(label->text().contains(QString::fromLatin1(TOKEN)));
     EXPECT_FALSE(QFile::exists(archive()));
+    EXPECT_EQ(bar(), std::nullopt) << "no bar at 100% for a fetch that stopped";
+}
+
+// A fetch that cannot start says why, and shows no bar as if it had finished.
+TEST_F(FetchWindow, AFetchThatCannotStartShowsNoFinishedBar)
+{
+    f = std::make_unique<WindowFixture>("SATNOGS_DB_URL=" + db.Url().toEncoded() + "\nSATNOGS_TOKEN=" + TOKEN + "\n");
+    dialog = f->window->FetchFromSatnogsDb();
+    ASSERT_TRUE(ends(QStringLiteral("Cannot fetch from the SatNOGS DB: NORAD_ID is not set"))) << state()->text().toStdString();
+    EXPECT_EQ(bar(), std::nullopt);
+    EXPECT_TRUE(db.Requests().empty());
 }
 
 } // namespace

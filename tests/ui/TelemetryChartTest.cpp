@@ -113,7 +113,8 @@ TEST(TelemetryChart, StartsAsAnEmptyBarChartWithItsTooltipAndTheLegendBelow)
 TEST(TelemetryChart, ShowsTheRowsLabelsAndSeriesItIsGiven)
 {
     for (const ChartKind kind : {ChartKind::Bars, ChartKind::Lines}) {
-        TelemetryChart chart;
+        ShownChart shown;
+        TelemetryChart& chart = shown.chart;
         chart.SetKind(kind);
         const QStringList labels = {"08:15:42", "08:16:12", "", "08:16:12"};
         chart.ShowRows(labels, {{QStringLiteral("Battery Volt"), {7.5, 7.625, -0.25, 8}, {}}});
@@ -131,19 +132,70 @@ TEST(TelemetryChart, ShowsTheRowsLabelsAndSeriesItIsGiven)
     }
 }
 
-TEST(TelemetryChart, LabelsAndTicksEveryStepRowsAbove100Rows)
+TEST(TelemetryChart, TicksEveryStepRowsAbove100RowsLabelledAsRoomAllows)
 {
     const std::pair<int, int> cases[] = {{101, 2}, {175, 4}, {1000, 20}};
     for (const auto& [rows, step] : cases) {
-        TelemetryChart chart;
+        ShownChart shown;
+        TelemetryChart& chart = shown.chart;
         const QStringList labels = timeLabels(rows);
         chart.ShowRows(labels, {{QStringLiteral("Battery Volt"), constant(rows, 7.5), {}}});
+        shown.settle();
 
         EXPECT_EQ(chart.LabelStep(), step);
-        QStringList expected;
+        QList<int> ticks;
         for (int row = 0; row < rows; row += step)
-            expected.append(labels[row]);
-        EXPECT_EQ(chart.ShownLabels(), expected) << rows << " rows";
+            ticks.append(row);
+        EXPECT_EQ(chart.Ticks(), ticks) << rows << " rows";
+        const QStringList shownLabels = chart.ShownLabels();
+        ASSERT_FALSE(shownLabels.isEmpty());
+        EXPECT_EQ(shownLabels.front(), labels.front());
+        EXPECT_EQ(shownLabels.back(), labels.back()) << "the last record's label";
+        // Every k-th tick's: k is the same all along but for the last record's.
+        const qsizetype every = labels.indexOf(shownLabels[1]) / step;
+        for (qsizetype i = 0; i + 1 < shownLabels.size(); ++i)
+            EXPECT_EQ(shownLabels[i], labels[i * every * step]) << rows << " rows, label " << i;
+    }
+}
+
+// Row labels never touch one another and stand clear of the bars, at every record count up
+// to the store's 1000 and at every font size: where they do not fit, every k-th is drawn,
+// k the smallest that fits, and the first and the last record's where they fit.
+TEST(TelemetryChart, RowLabelsNeverOverlapAtAnyCountOrFontSize)
+{
+    ShownChart shown;
+    const QRectF plot = shown.chart.chart()->plotArea();
+    ASSERT_GT(plot.width(), 100);
+    for (const qreal points : {6.0, 8.25, 11.0, 16.0, 24.0}) {
+        QFont font;
+        font.setPointSizeF(points);
+        const QFontMetricsF metrics(font);
+        const qreal thickness = RowLabelThickness(metrics);
+        for (int rows = 1; rows <= 1000; ++rows) {
+            const QStringList labels = timeLabels(rows);
+            const int step = CategoryLabelStep(rows);
+            const PlotMapping mapping{plot, -0.5, rows - 0.5, 0, 1};
+            const qreal pxPerRow = plot.width() / rows;
+            const QList<int> labelled = LabelledRows(0, rows - 1, step, pxPerRow, thickness);
+            const QList<QRectF> rects = RowLabelRects(mapping, labelled, labels, metrics);
+            ASSERT_FALSE(rects.isEmpty());
+            EXPECT_EQ(labelled.front(), 0) << rows << " rows at " << points << " pt";
+            for (qsizetype i = 0; i < rects.size(); ++i) {
+                EXPECT_GE(rects[i].top(), plot.bottom() + ROW_TICK_LENGTH) << "clear of the bars";
+                if (i > 0) {
+                    EXPECT_GE(rects[i].left() - rects[i - 1].right(), ROW_LABEL_GAP) << rows << " rows at " << points << " pt";
+                }
+            }
+            // No label fewer: the labels of every (k-1)-th tick would not fit.
+            const int tickGap = std::max(step, 1);
+            if (labelled.size() > 2 && labelled[1] - labelled[0] > tickGap) {
+                EXPECT_LT((labelled[1] - labelled[0] - tickGap) * pxPerRow, thickness) << rows << " rows at " << points << " pt";
+            }
+            const bool lastFits = (rows - 1 - labelled[labelled.size() > 1 ? labelled.size() - 2 : 0]) * pxPerRow >= thickness;
+            if (rows > 1 && lastFits) {
+                EXPECT_EQ(labelled.back(), rows - 1) << rows << " rows at " << points << " pt";
+            }
+        }
     }
 }
 

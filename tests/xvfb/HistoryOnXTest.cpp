@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include "archive/SqliteArchive.h"
+#include "support/Pictures.h"
 #include "support/Beacons.h"
 #include "support/EventLoop.h"
 #include "support/ManualClock.h"
@@ -16,16 +16,6 @@
 #include "ui/history/HistoryWindow.h"
 
 namespace {
-
-int distinctColours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    }
-    return static_cast<int>(colours.size());
-}
 
 // 2022: ten passes a day of 20 beacons 30 s apart, the battery following the seasons and
 // the orbit, a reset to SAFE now and then, and no receptions in the first half of July.

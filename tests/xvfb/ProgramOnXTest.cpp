@@ -9,8 +9,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSet>
 #include <QThread>
+
+#include "support/Pictures.h"
 
 namespace {
 
@@ -38,16 +39,6 @@ std::optional<XWindow> findWindow(const QString& title)
     return window;
 }
 
-int distinctColours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3)
-            colours.insert(image.pixel(x, y));
-    }
-    return static_cast<int>(colours.size());
-}
-
 TEST(ProgramOnX, StartsWithTheDesignedWindowAndDrawsIt)
 {
     QProcess program;
@@ -69,13 +60,13 @@ TEST(ProgramOnX, StartsWithTheDesignedWindowAndDrawsIt)
     // Painted once the picture holds the window's many colours rather than a blank.
     const auto grab = [&] { return QGuiApplication::primaryScreen()->grabWindow(window->id).toImage(); };
     QImage shot = grab();
-    while (distinctColours(shot) <= 16 && !deadline.hasExpired()) {
+    while (distinctColours(shot, 3) <= 16 && !deadline.hasExpired()) {
         QThread::msleep(100);
         shot = grab();
     }
     QDir().mkpath(QStringLiteral(VORNAK_ARTIFACTS));
     EXPECT_TRUE(shot.save(QStringLiteral(VORNAK_ARTIFACTS "/main-window.png")));
-    EXPECT_GT(distinctColours(shot), 16) << "the screenshot is blank";
+    EXPECT_GT(distinctColours(shot, 3), 16) << "the screenshot is blank";
 
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));

@@ -17,12 +17,17 @@
 
 namespace {
 
+// The value axis's room at the least; a word field's words widen it.
 constexpr qreal VALUE_AXIS_ROOM = 64;
 constexpr qreal MARGIN = 8;
 constexpr qreal LANE_GAP = 10;
 constexpr qreal TICK_LENGTH = 4;
 constexpr qreal LABEL_SPACING = 16;
 constexpr int DRAG_DISTANCE = 3;
+// A record alone in its stretch is a dot this wide, and so are the points of a field against
+// another while they are few.
+constexpr qreal MARKER_DIAMETER = 6;
+constexpr int FEW_DOTS = 100;
 const QList<QColor> COLOURS{QColor(0x20, 0x9f, 0xdf), QColor(0x99, 0xca, 0x53), QColor(0xf6, 0xa6, 0x25),
                             QColor(0x6d, 0x5f, 0xd5), QColor(0xbf, 0x59, 0x3e)};
 
@@ -52,8 +57,15 @@ NiceScale scaleOf(double low, double high)
     return NiceScaleFor(low, high);
 }
 
-// The value axis at the left of `area`: numbers, or a word field's words at its numbers.
-void paintValueAxis(QPainter& painter, const QRectF& area, const NiceScale& scale, int field)
+QString wordOf(int field, std::size_t n)
+{
+    const std::string_view word = def(field).words[n];
+    return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+}
+
+// The value axis in the `room` at the left of `area`: numbers, or a word field's words at
+// its numbers.
+void paintValueAxis(QPainter& painter, const QRectF& area, qreal room, const NiceScale& scale, int field)
 {
     const QFontMetricsF metrics(painter.font());
     const auto label = [&](double value, const QString& text) {
@@ -61,16 +73,15 @@ void paintValueAxis(QPainter& painter, const QRectF& area, const NiceScale& scal
         painter.setPen(QColor(0xe0, 0xe0, 0xe0));
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         painter.setPen(Qt::black);
-        const QString shown = metrics.elidedText(text, Qt::ElideRight, VALUE_AXIS_ROOM - TICK_LENGTH - 2);
-        painter.drawText(QRectF(area.left() - VALUE_AXIS_ROOM, y - metrics.height() / 2, VALUE_AXIS_ROOM - TICK_LENGTH - 2,
-                                metrics.height()),
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, room - TICK_LENGTH - 2);
+        painter.drawText(QRectF(area.left() - room, y - metrics.height() / 2, room - TICK_LENGTH - 2, metrics.height()),
                          Qt::AlignRight | Qt::AlignVCenter, shown);
     };
     const std::span<const std::string_view> words = def(field).words;
     if (!words.empty()) {
         for (std::size_t n = 0; n < words.size(); ++n) {
             if (n >= scale.low && n <= scale.high)
-                label(static_cast<double>(n), QString::fromLatin1(words[n].data(), static_cast<qsizetype>(words[n].size())));
+                label(static_cast<double>(n), wordOf(field, n));
         }
         return;
     }
@@ -110,8 +121,10 @@ void HistoryChart::ShowFields(const QList<int>& fields, Mode mode)
 void HistoryChart::SetRange(qint64 fromMs, qint64 toMs)
 {
     const bool whole = viewFrom_ == rangeFrom_ && viewTo_ == rangeTo_;
-    rangeFrom_ = fromMs;
-    rangeTo_ = std::max(toMs, fromMs + SHORTEST_SPAN_MS);
+    // A range shorter than the shortest span grows on both sides: what it holds stays in the middle.
+    const qint64 missing = std::max<qint64>(0, SHORTEST_SPAN_MS - (toMs - fromMs));
+    rangeFrom_ = fromMs - missing / 2;
+    rangeTo_ = toMs + (missing - missing / 2);
     if (whole)
         ShowWholeRange();
     else
@@ -125,12 +138,25 @@ void HistoryChart::ShowWholeRange()
     update();
 }
 
+// Room for the widest word of the fields whose values are words, shown whole.
+qreal HistoryChart::valueAxisRoom() const
+{
+    const QFontMetricsF metrics(font());
+    qreal widest = 0;
+    const QList<int> upright = mode_ == Mode::OverTime ? fields_ : fields_.mid(1, 1);
+    for (const int field : upright) {
+        for (std::size_t n = 0; n < def(field).words.size(); ++n)
+            widest = std::max(widest, metrics.horizontalAdvance(wordOf(field, n)));
+    }
+    return std::max(VALUE_AXIS_ROOM, std::ceil(widest) + TICK_LENGTH + 2 + MARGIN);
+}
+
 QRectF HistoryChart::PlotArea() const
 {
     const QFontMetricsF metrics(font());
     const qreal right = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) / 2 + MARGIN;
     const qreal below = TICK_LENGTH + 2 * metrics.height() + MARGIN;
-    const qreal left = mode_ == Mode::OverTime ? VALUE_AXIS_ROOM : VALUE_AXIS_ROOM + metrics.height();
+    const qreal left = valueAxisRoom() + (mode_ == Mode::OverTime ? 0 : metrics.height());
     return QRectF(left, MARGIN, width() - left - right, height() - MARGIN - below);
 }
 
@@ -181,7 +207,7 @@ void HistoryChart::paintLane(QPainter& painter, const QRectF& lane, int field, c
     const NiceScale scale = words ? NiceScale{low - 0.25, high + 0.25, 2} : scaleOf(low, high);
     painter.setPen(Qt::black);
     painter.drawText(QRectF(lane.left() + 2, lane.top(), lane.width() - 4, metrics.height()), Qt::AlignLeft, titleOf(field));
-    paintValueAxis(painter, area, scale, field);
+    paintValueAxis(painter, area, valueAxisRoom(), scale, field);
     painter.setPen(Qt::gray);
     painter.drawRect(area);
 
@@ -196,11 +222,16 @@ void HistoryChart::paintLane(QPainter& painter, const QRectF& lane, int field, c
         return QPointF(area.left() + static_cast<qreal>(point.utcMs - viewFrom_) / msPerPx, yOf(point.value, scale, area));
     };
     QPolygonF line;
+    // A stretch within one pixel column (a record alone, or records at one instant) is a
+    // dot a line would not show.
     const auto flush = [&] {
-        if (line.size() == 1)
-            painter.drawEllipse(line.first(), 1.5, 1.5);
-        else
-            painter.drawPolyline(line);
+        if (line.boundingRect().width() < 1) {
+            painter.setBrush(colour);
+            for (const QPointF& point : line)
+                painter.drawEllipse(point, MARKER_DIAMETER / 2, MARKER_DIAMETER / 2);
+            painter.setBrush(Qt::NoBrush);
+        }
+        painter.drawPolyline(line);
         line.clear();
     };
     for (const ReducedPoint& point : points) {
@@ -225,6 +256,9 @@ void HistoryChart::paintTimeAxis(QPainter& painter, const QRectF& plot)
     painter.setPen(Qt::black);
     const qreal msPerPx = static_cast<qreal>(viewTo_ - viewFrom_) / plot.width();
     const qreal top = plot.bottom();
+    // A date stands below the label where the day changes: one that would run into the
+    // next gives way to it, the newer day being the one to tell.
+    QList<std::pair<QRectF, QString>> dates;
     for (const TimeTick& tick : ticks_) {
         const qreal x = plot.left() + static_cast<qreal>(tick.utcMs - viewFrom_) / msPerPx;
         painter.drawLine(QPointF(x, top), QPointF(x, top + TICK_LENGTH));
@@ -232,14 +266,19 @@ void HistoryChart::paintTimeAxis(QPainter& painter, const QRectF& plot)
         const QRectF label(x - width / 2, top + TICK_LENGTH, width, metrics.height());
         painter.drawText(label, Qt::AlignCenter, tick.label);
         labelRects_ << label;
-        if (!tick.date.isEmpty()) {
-            const qreal dateWidth = metrics.horizontalAdvance(tick.date);
-            // Kept whole within the chart: the last date ends at its right edge.
-            const qreal left = std::clamp(x - width / 2, 0.0, this->width() - dateWidth - 1);
-            const QRectF date(left, label.bottom(), dateWidth, metrics.height());
-            painter.drawText(date, Qt::AlignLeft, tick.date);
-            labelRects_ << date;
-        }
+        if (tick.date.isEmpty())
+            continue;
+        const qreal dateWidth = metrics.horizontalAdvance(tick.date);
+        // Kept whole within the chart: the last date ends at its right edge.
+        const qreal left = std::clamp(x - width / 2, 0.0, this->width() - dateWidth - 1);
+        const QRectF date(left, label.bottom(), dateWidth, metrics.height());
+        if (!dates.isEmpty() && dates.last().first.right() + LABEL_SPACING / 2 > date.left())
+            dates.removeLast();
+        dates.append({date, tick.date});
+    }
+    for (const auto& [rect, text] : dates) {
+        painter.drawText(rect, Qt::AlignLeft, text);
+        labelRects_ << rect;
     }
     // Below the first label, left of where the dates start.
     const QRectF utc(0, top + TICK_LENGTH + metrics.height(), VALUE_AXIS_ROOM / 2, metrics.height());
@@ -263,7 +302,7 @@ void HistoryChart::paintOneAgainstAnother(QPainter& painter, const QRectF& plot)
     }
     const NiceScale xScale = scaleOf(xLow, xHigh);
     const NiceScale yScale = scaleOf(yLow, yHigh);
-    paintValueAxis(painter, plot, yScale, fields_[1]);
+    paintValueAxis(painter, plot, valueAxisRoom(), yScale, fields_[1]);
     painter.setPen(Qt::gray);
     painter.drawRect(plot);
     painter.setPen(Qt::black);
@@ -298,9 +337,16 @@ void HistoryChart::paintOneAgainstAnother(QPainter& painter, const QRectF& plot)
             dots << QPointF(plot.left() + column + 0.5, plot.top() + row + 0.5);
         }
     }
+    dots_ = static_cast<int>(dots.size());
+    if (dots_ <= FEW_DOTS) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(COLOURS[0]);
+        for (const QPointF& dot : dots)
+            painter.drawEllipse(dot, MARKER_DIAMETER / 2, MARKER_DIAMETER / 2);
+        return;
+    }
     painter.setPen(QPen(COLOURS[0], 2));
     painter.drawPoints(dots);
-    dots_ = static_cast<int>(dots.size());
 }
 
 qint64 HistoryChart::timeAt(qreal x) const

@@ -72,6 +72,7 @@ private:
     void paintTimeAxis(QPainter& painter, const QRectF& plot);
     void paintOneAgainstAnother(QPainter& painter, const QRectF& plot);
     qint64 timeAt(qreal x) const;
+    qreal valueAxisRoom() const;
     // The view moved to [fromMs, fromMs + span), kept within the range.
     void showView(qint64 fromMs, qint64 span);
     void showTip(QPointF position);

@@ -16,10 +16,11 @@ struct TimeSpan {
 };
 
 // The span a choice shows, given now and the records' instants (in order): the last 24 hours,
-// 7 or 30 days up to now; everything from the first record to the later of now and the
-// last; the last pass, the newest receptions without a gap of RECEPTION_GAP_MS, with a
-// twentieth of its length on either side; `between` as it is. Without records, the last
-// 24 hours stand for the last pass and for everything.
+// 7 or 30 days up to now; everything from the first record to the last; the last pass, the
+// newest receptions without a gap of RECEPTION_GAP_MS, running to now while it may still go
+// on; the records with a twentieth of their span on either side, at least half a minute;
+// `between` as it is. Without records, the last 24 hours stand for the last pass and for
+// everything.
 TimeSpan SpanOfRange(HistoryRange range, qint64 nowMs, std::span<const qint64> times, TimeSpan between);
 
 // Whether the span of a choice ends at now, so that live receptions come into it.

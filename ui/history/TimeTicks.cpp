@@ -29,7 +29,9 @@ constexpr std::array STEPS{
     Step{1, true, "yyyy-MM"},             Step{2, true, "yyyy-MM"},             Step{3, true, "yyyy-MM"},
     Step{6, true, "yyyy-MM"},             Step{12, true, "yyyy"},               Step{24, true, "yyyy"},
     Step{60, true, "yyyy"},               Step{120, true, "yyyy"},              Step{300, true, "yyyy"},
-    Step{600, true, "yyyy"},              Step{1200, true, "yyyy"},
+    Step{600, true, "yyyy"},              Step{1200, true, "yyyy"},             Step{2400, true, "yyyy"},
+    Step{6000, true, "yyyy"},             Step{12000, true, "yyyy"},            Step{24000, true, "yyyy"},
+    Step{60000, true, "yyyy"},            Step{120000, true, "yyyy"},
 };
 
 QDateTime utc(qint64 ms)
@@ -69,6 +71,34 @@ std::vector<qint64> instants(const Step& step, qint64 fromMs, qint64 toMs)
     return found;
 }
 
+std::vector<TimeTick> ticksOf(const Step& step, qint64 fromMs, qint64 toMs)
+{
+    const QString format = QLatin1String(step.format);
+    std::vector<TimeTick> ticks;
+    QDate lastDate;
+    for (const qint64 ms : instants(step, fromMs, toMs)) {
+        const QDateTime at = utc(ms);
+        TimeTick tick{ms, at.toString(format), {}};
+        if (step.length < DAY && !step.months && at.date() != lastDate)
+            tick.date = at.date().toString(Qt::ISODate);
+        lastDate = at.date();
+        ticks.push_back(std::move(tick));
+    }
+    return ticks;
+}
+
+// Whether every k-th of the labels, each centred on its tick, stands `spacing` clear of the next.
+bool fits(const std::vector<TimeTick>& ticks, std::size_t every, double pxPerMs,
+          const std::function<double(const QString&)>& textWidth, double spacing)
+{
+    for (std::size_t n = every; n < ticks.size(); n += every) {
+        const double apart = static_cast<double>(ticks[n].utcMs - ticks[n - every].utcMs) * pxPerMs;
+        if (apart < (textWidth(ticks[n].label) + textWidth(ticks[n - every].label)) / 2 + spacing)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<TimeTick> TimeTicks(qint64 fromMs, qint64 toMs, double widthPx,
@@ -78,22 +108,22 @@ std::vector<TimeTick> TimeTicks(qint64 fromMs, qint64 toMs, double widthPx,
         return {};
     const double pxPerMs = widthPx / static_cast<double>(toMs - fromMs);
     for (const Step& step : STEPS) {
-        const QString format = QLatin1String(step.format);
-        const double room = textWidth(utc(0).toString(format)) + spacing;
+        // A step whose ticks stand closer than a pixel, or than the shortest of its labels
+        // is wide, cannot fit: its ticks are not even made.
         const double shortest = static_cast<double>(step.months ? 28 * DAY * step.length : step.length);
-        if (shortest * pxPerMs < room && &step != &STEPS.back())
+        if (shortest * pxPerMs < std::max(1.0, textWidth(utc(0).toString(QLatin1String(step.format)))))
             continue;
-        std::vector<TimeTick> ticks;
-        QDate lastDate;
-        for (const qint64 ms : instants(step, fromMs, toMs)) {
-            const QDateTime at = utc(ms);
-            TimeTick tick{ms, at.toString(format), {}};
-            if (step.length < DAY && !step.months && at.date() != lastDate)
-                tick.date = at.date().toString(Qt::ISODate);
-            lastDate = at.date();
-            ticks.push_back(std::move(tick));
-        }
-        return ticks;
+        std::vector<TimeTick> ticks = ticksOf(step, fromMs, toMs);
+        if (fits(ticks, 1, pxPerMs, textWidth, spacing))
+            return ticks;
     }
-    return {};
+    // Beyond ten thousand years to the label: every k-th of the coarsest step's.
+    std::vector<TimeTick> ticks = ticksOf(STEPS.back(), fromMs, toMs);
+    std::size_t every = 1;
+    while (!fits(ticks, every, pxPerMs, textWidth, spacing))
+        ++every;
+    std::vector<TimeTick> kept;
+    for (std::size_t n = 0; n < ticks.size(); n += every)
+        kept.push_back(ticks[n]);
+    return kept;
 }

@@ -16,8 +16,9 @@ struct TimeTick {
 };
 
 // The ticks within [fromMs, toMs] at the finest step of a calendar's (1 s, 2 s, 5 s ... 1 h,
-// 3 h ... 1 day, 7 days, 1 month, 3 months, 1 year, 2, 5 ...) whose labels, as wide as
-// `textWidth` measures them plus `spacing`, do not overlap on `widthPx` pixels. Labels fit the step:
-// "HH:mm:ss" under a minute, "HH:mm" under a day, "yyyy-MM-dd", "yyyy-MM", "yyyy".
+// 3 h ... 1 day, 7 days, 1 month, 3 months, 1 year, 2, 5 ... 10,000 years) whose labels,
+// each centred on its tick and as wide as `textWidth` measures it, stand `spacing` apart on
+// `widthPx` pixels; beyond, every k-th of the coarsest. Labels fit the step: "HH:mm:ss"
+// under a minute, "HH:mm" under a day, "yyyy-MM-dd", "yyyy-MM", "yyyy".
 std::vector<TimeTick> TimeTicks(qint64 fromMs, qint64 toMs, double widthPx,
                                 const std::function<double(const QString&)>& textWidth, double spacing);
