@@ -1,6 +1,6 @@
 #include "archive/ArchiveSchema.h"
 
-#include "archive/ArchiveColumns.h"
+#include "core/FieldColumns.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ QStringList ArchiveSchemaStatements(SqlDialect dialect)
     const QString number = sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
 
     QString fields;
-    for (const QString& column : ArchiveFieldColumns())
+    for (const QString& column : FieldColumns())
         fields += QStringLiteral(",\n  %1 %2").arg(column, number);
     return {
         QStringLiteral("CREATE TABLE vornak_archive (schema_version INTEGER NOT NULL)"),
@@ -48,7 +48,7 @@ QStringList ArchiveUpgradeStatements(int fromVersion)
 QString TelemetryColumnList()
 {
     QStringList columns{QStringLiteral("rx_time"), QStringLiteral("rx_text"), QStringLiteral("obc_time"), QStringLiteral("frame")};
-    for (const QString& column : ArchiveFieldColumns())
+    for (const QString& column : FieldColumns())
         columns << column;
     return columns.join(QStringLiteral(", "));
 }

@@ -7,7 +7,7 @@
 #include <QHash>
 #include <QSet>
 
-#include "archive/ArchiveColumns.h"
+#include "core/FieldColumns.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/PostgresBinary.h"
 #include "archive/PostgresConnect.h"
@@ -98,7 +98,7 @@ PostgresBatchRows batchRows(std::span<const ArchiveEntry> batch)
 QByteArray frameTable()
 {
     QString fields;
-    for (const QString& column : ArchiveFieldColumns())
+    for (const QString& column : FieldColumns())
         fields += QStringLiteral(", %1 DOUBLE PRECISION").arg(column);
     return QStringLiteral("CREATE TEMPORARY TABLE vornak_frames (seq BIGINT, rx_time TIMESTAMPTZ, rx_text TEXT, "
                           "obc_time TIMESTAMPTZ, frame BYTEA%1) ON COMMIT DELETE ROWS")
@@ -472,7 +472,7 @@ bool PostgresArchive::ReadField(int field, const TimeRange& range, FieldSeries& 
 {
     PostgresParameters parameters;
     const QString sql = QStringLiteral("SELECT rx_time, %1 FROM telemetry%2 ORDER BY rx_time, id")
-                            .arg(ArchiveFieldColumns().at(static_cast<std::size_t>(field)),
+                            .arg(FieldColumns().at(static_cast<std::size_t>(field)),
                                  whereInRange({QStringLiteral("rx_time IS NOT NULL")}, range, parameters));
     return readRows(sql, parameters, [&](const pg_result* rows, int row) {
         series.utcMs.push_back(*InstantAt(rows, row, 0));

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "archive/ArchiveColumns.h"
+#include "core/FieldColumns.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/ArchiveTime.h"
 #include "core/time/Clock.h"
@@ -558,7 +558,7 @@ bool SqliteArchive::ReadField(int field, const TimeRange& range, FieldSeries& se
         double value;
     };
     std::vector<Value> values;
-    const QString columns = QStringLiteral("rx_time, ") + ArchiveFieldColumns().at(static_cast<std::size_t>(field));
+    const QString columns = QStringLiteral("rx_time, ") + FieldColumns().at(static_cast<std::size_t>(field));
     if (!readInTimeOrder(columns, range, values, [](qint64 ms, sqlite3_stmt* row) { return Value{ms, sqlite3_column_double(row, 1)}; }, why))
         return false;
     series.utcMs.reserve(series.utcMs.size() + values.size());

@@ -1,7 +1,7 @@
 #include <latch>
 #include <thread>
 
-#include "archive/ArchiveColumns.h"
+#include "core/FieldColumns.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/PostgresFixture.h"
 
@@ -83,7 +83,7 @@ TEST_F(PostgresArchiveTest, AFrameIsKeptWithItsFieldsAsNumbersInColumnsNamedAfte
     QStringList expected{QStringLiteral("id bigint"), QStringLiteral("rx_time timestamp with time zone"),
                          QStringLiteral("rx_text text"), QStringLiteral("obc_time timestamp with time zone"),
                          QStringLiteral("frame bytea")};
-    for (const QString& field : ArchiveFieldColumns())
+    for (const QString& field : FieldColumns())
         expected << field + QStringLiteral(" double precision");
     EXPECT_EQ(rows(QStringLiteral("SELECT column_name || ' ' || data_type FROM information_schema.columns "
                                   "WHERE table_name = 'telemetry' ORDER BY ordinal_position")),
@@ -94,7 +94,7 @@ TEST_F(PostgresArchiveTest, AFrameIsKeptWithItsFieldsAsNumbersInColumnsNamedAfte
     const TelemetryRecord record = recordOf(frame);
     ASSERT_TRUE(ObcTime(record));
     for (int field = 0; field < FIELD_COUNT; ++field) {
-        const QString name = ArchiveFieldColumns()[static_cast<std::size_t>(field)];
+        const QString name = FieldColumns()[static_cast<std::size_t>(field)];
         EXPECT_EQ(QString::fromStdString(rows(QStringLiteral("SELECT %1 FROM telemetry").arg(name))).toDouble(),
                   FieldValue(field, record)) << name.toStdString();
     }

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "archive/ArchiveColumns.h"
+#include "core/FieldColumns.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/ArchiveTime.h"
 #include "archive/SqliteArchive.h"
@@ -62,11 +62,11 @@ protected:
 
 TEST(ArchiveColumns, AreTheCaptionsInLowerCaseWithUnderscoresAndUnique)
 {
-    const auto& columns = ArchiveFieldColumns();
+    const auto& columns = FieldColumns();
     EXPECT_EQ(columns[1], QStringLiteral("battery_volt"));
     EXPECT_EQ(columns[23], QStringLiteral("obc_temp"));
     EXPECT_EQ(columns[3], QStringLiteral("f_5v_bus_curr_4_6"));
-    EXPECT_EQ(ArchiveColumnName(QStringLiteral("  Ant 1 -- Temp (C) ")), QStringLiteral("ant_1_temp_c"));
+    EXPECT_EQ(FieldColumnName(QStringLiteral("  Ant 1 -- Temp (C) ")), QStringLiteral("ant_1_temp_c"));
     EXPECT_EQ(QSet<QString>(columns.begin(), columns.end()).size(), FIELD_COUNT);
 }
 

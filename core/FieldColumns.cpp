@@ -1,6 +1,6 @@
-#include "archive/ArchiveColumns.h"
+#include "core/FieldColumns.h"
 
-QString ArchiveColumnName(const QString& caption)
+QString FieldColumnName(const QString& caption)
 {
     QString name;
     bool gap = false;
@@ -17,12 +17,12 @@ QString ArchiveColumnName(const QString& caption)
     return name;
 }
 
-const std::array<QString, FIELD_COUNT>& ArchiveFieldColumns()
+const std::array<QString, FIELD_COUNT>& FieldColumns()
 {
     static const std::array<QString, FIELD_COUNT> columns = [] {
         std::array<QString, FIELD_COUNT> made;
         for (int k = 0; k < FIELD_COUNT; ++k)
-            made[k] = ArchiveColumnName(FieldCaption(k));
+            made[k] = FieldColumnName(FieldCaption(k));
         return made;
     }();
     return columns;
