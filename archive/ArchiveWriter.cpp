@@ -151,14 +151,13 @@ void ArchiveWriter::shutDown()
     while (!pending_.empty()) {
         const auto size = static_cast<std::ptrdiff_t>(std::min<std::size_t>(pending_.size(), BATCH));
         const std::vector<ArchiveEntry> batch(pending_.begin(), pending_.begin() + size);
-        QString why;
-        bool refused = false;
-        const bool kept = target_.IsTeam() ? keepForTeam(batch, why, refused) : writeToArchive(batch, why, refused);
-        if (!kept) {
-            failed(why, refused);
+        const BatchOutcome done = target_.IsTeam() ? keepForTeam(batch) : writeToArchive(batch);
+        if (!done.written) {
+            failed(done.why, done.refused);
             break;
         }
         pending_.erase(pending_.begin(), pending_.begin() + size);
+        counted(size, done);
     }
     dropPending();
     {
@@ -183,31 +182,42 @@ bool ArchiveWriter::writeAll(std::deque<ArchiveEntry>& records)
         const auto size = static_cast<std::ptrdiff_t>(std::min<std::size_t>(records.size(), BATCH));
         const std::vector<ArchiveEntry> batch(std::make_move_iterator(records.begin()),
                                               std::make_move_iterator(records.begin() + size));
-        QString why;
-        bool refused = false;
-        if (!writeBatch(batch, why, refused)) {
+        const BatchOutcome done = writeBatch(batch);
+        if (!done.written) {
             std::move(batch.begin(), batch.end(), records.begin());
-            failed(why, refused);
+            failed(done.why, done.refused);
             return false;
         }
         records.erase(records.begin(), records.begin() + size);
-        update([&](ArchiveState& state) { state.archived += size; });
+        counted(size, done);
     }
     return true;
 }
 
+// In one change of the state: a reader never sees records archived but not yet counted as
+// waiting, or the other way round.
+void ArchiveWriter::counted(qint64 records, const BatchOutcome& done)
+{
+    update([&](ArchiveState& state) {
+        state.archived += records;
+        state.newFrames += done.newFrames;
+        if (done.waiting)
+            state.waitingForTeam = *done.waiting;
+    });
+}
+
 // To the team archive while it takes them, else to its outbox; a file's straight to it.
-bool ArchiveWriter::writeBatch(std::span<const ArchiveEntry> batch, QString& why, bool& refused)
+ArchiveWriter::BatchOutcome ArchiveWriter::writeBatch(std::span<const ArchiveEntry> batch)
 {
     if (!target_.IsTeam())
-        return writeToArchive(batch, why, refused);
+        return writeToArchive(batch);
     if (state_.team == ArchiveState::Team::Reached) {
-        if (writeToArchive(batch, why, refused))
-            return true;
-        teamFailed(why, refused);
-        refused = false;
+        const BatchOutcome sent = writeToArchive(batch);
+        if (sent.written)
+            return sent;
+        teamFailed(sent.why, sent.refused);
     }
-    return keepForTeam(batch, why, refused);
+    return keepForTeam(batch);
 }
 
 bool ArchiveWriter::openArchive(QString& why, bool& refused)
@@ -222,31 +232,35 @@ bool ArchiveWriter::openArchive(QString& why, bool& refused)
     return false;
 }
 
-bool ArchiveWriter::writeToArchive(std::span<const ArchiveEntry> batch, QString& why, bool& refused)
+ArchiveWriter::BatchOutcome ArchiveWriter::writeToArchive(std::span<const ArchiveEntry> batch)
 {
+    BatchOutcome done;
     ArchiveWrite added;
-    if (!openArchive(why, refused))
-        return false;
-    if (!archive_->Write(batch, added, why)) {
-        refused = archive_->Refused();
+    if (!openArchive(done.why, done.refused))
+        return done;
+    if (!archive_->Write(batch, added, done.why)) {
+        done.refused = archive_->Refused();
         archive_.reset();
-        return false;
+        return done;
     }
-    update([&](ArchiveState& state) { state.newFrames += added.newFrames; });
+    done.written = true;
+    done.newFrames = added.newFrames;
     if (const TimeRange span = ReceptionSpan(batch); !span.IsOpen())
         emit Grew(span);
-    return true;
+    return done;
 }
 
-bool ArchiveWriter::keepForTeam(std::span<const ArchiveEntry> batch, QString& why, bool& refused)
+ArchiveWriter::BatchOutcome ArchiveWriter::keepForTeam(std::span<const ArchiveEntry> batch)
 {
+    BatchOutcome done;
     qint64 waiting = 0;
-    if (!outbox_->Keep(name_, batch, why) || !outbox_->CountWaiting(waiting, why)) {
-        refused = outbox_->Refused();
-        return false;
+    if (!outbox_->Keep(name_, batch, done.why) || !outbox_->CountWaiting(waiting, done.why)) {
+        done.refused = outbox_->Refused();
+        return done;
     }
-    update([waiting](ArchiveState& state) { state.waitingForTeam = waiting; });
-    return true;
+    done.written = true;
+    done.waiting = waiting;
+    return done;
 }
 
 // The team archive is not tried again for a minute; records wait in its outbox meanwhile.

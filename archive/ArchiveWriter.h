@@ -88,9 +88,19 @@ private:
     // Writes `records` batch by batch, each taken off their front once done; false at the
     // first batch that failed, which stays in front.
     bool writeAll(std::deque<ArchiveEntry>& records);
-    bool writeBatch(std::span<const ArchiveEntry> batch, QString& why, bool& refused);
-    bool writeToArchive(std::span<const ArchiveEntry> batch, QString& why, bool& refused);
-    bool keepForTeam(std::span<const ArchiveEntry> batch, QString& why, bool& refused);
+    // What writing a batch did: whether it is on disk (with the frames new to the archive and
+    // what waits for the team archive after it), or why not.
+    struct BatchOutcome {
+        bool written = false;
+        qint64 newFrames = 0;
+        std::optional<qint64> waiting;
+        QString why;
+        bool refused = false;
+    };
+    BatchOutcome writeBatch(std::span<const ArchiveEntry> batch);
+    BatchOutcome writeToArchive(std::span<const ArchiveEntry> batch);
+    BatchOutcome keepForTeam(std::span<const ArchiveEntry> batch);
+    void counted(qint64 records, const BatchOutcome& done);
     bool openArchive(QString& why, bool& refused);
     void copyOutbox(const std::stop_token& stop);
     void teamFailed(const QString& why, bool refused);
