@@ -72,12 +72,17 @@ double FieldValue(int field, const TelemetryRecord& record)
     return numbers[static_cast<std::size_t>(field)][static_cast<std::size_t>(FieldRaw(field, record))];
 }
 
-std::optional<QDateTime> ObcTime(const TelemetryRecord& record)
+quint32 ObcSeconds(const TelemetryRecord& record)
 {
     quint32 seconds = 0;
     for (int i = 0; i < 4; ++i)
         seconds = (seconds << 8) | record.Byte(BeaconFormat::OBC_CLOCK_BYTE + i);
-    return Epoch2000SecondsToDate(seconds);
+    return seconds;
+}
+
+std::optional<QDateTime> ObcTime(const TelemetryRecord& record)
+{
+    return Epoch2000SecondsToDate(ObcSeconds(record));
 }
 
 QString AddressLabel(const TelemetryRecord& record)

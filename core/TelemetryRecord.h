@@ -41,6 +41,8 @@ struct TelemetryRecord {
 int FieldRaw(int field, const TelemetryRecord& record);
 // The field's number, as its value text reads.
 double FieldValue(int field, const TelemetryRecord& record);
+// The on-board clock's count: seconds since its epoch.
+quint32 ObcSeconds(const TelemetryRecord& record);
 // The on-board clock; none for a count the date text cannot show.
 std::optional<QDateTime> ObcTime(const TelemetryRecord& record);
 // "SOURCE-SSID->DEST-SSID" from the AX.25 address bytes.

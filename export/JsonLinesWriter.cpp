@@ -2,31 +2,11 @@
 #include <array>
 
 #include "core/FieldTexts.h"
+#include "core/JsonText.h"
 #include "core/TelemetryRecord.h"
 #include "export/RecordWriter.h"
 
 namespace {
-
-// A JSON string of `text`: quotes, backslashes and control characters escaped, the rest
-// as UTF-8.
-void appendString(QByteArray& out, QStringView text)
-{
-    out += '"';
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == '"' || u == '\\') {
-            out += '\\';
-            out += static_cast<char>(u);
-        } else if (u < 0x20) {
-            out += QByteArray("\\u00") + QByteArray::number(u, 16).rightJustified(2, '0');
-        } else if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else {
-            out += QStringView(&c, 1).toUtf8();
-        }
-    }
-    out += '"';
-}
 
 // ',"<caption>":' for every field, escaped once.
 const std::array<QByteArray, FIELD_COUNT>& fieldKeys()
@@ -35,7 +15,7 @@ const std::array<QByteArray, FIELD_COUNT>& fieldKeys()
         std::array<QByteArray, FIELD_COUNT> made;
         for (int k = 0; k < FIELD_COUNT; ++k) {
             made[k] = ",";
-            appendString(made[k], FieldCaption(k));
+            AppendJsonString(made[k], FieldCaption(k));
             made[k] += ':';
         }
         return made;
@@ -65,7 +45,7 @@ JsonLinesWriter::JsonLinesWriter(QIODevice& device, const FieldTexts& texts) : R
 void JsonLinesWriter::appendRecord(QByteArray& out, const TelemetryRecord& record) const
 {
     out += "{\"time\":";
-    appendString(out, record.reception.text);
+    AppendJsonString(out, record.reception.text);
     std::array<const QByteArray*, FIELD_COUNT> members;
     qsizetype length = 2;
     for (int k = 0; k < FIELD_COUNT; ++k)
