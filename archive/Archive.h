@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "limits/Judgements.h"
 #include "core/TelemetryRecord.h"
 
 // Where a reception came from.
@@ -21,13 +22,15 @@ ReceptionSource SourceNamed(const QString& name);
 
 // One reception of one frame, as the archive keeps it: the frame, its reception time (the
 // text as the source gave it and, where known, the instant), the station that received it
-// (empty where none is set), the kind of source and its origin (the file or server).
+// (empty where none is set), the kind of source and its origin (the file or server); and
+// the alarms and events the record causes, kept with it.
 struct ArchiveEntry {
     BeaconFrame frame{};
     Reception reception;
     QString station;
     ReceptionSource source = ReceptionSource::Live;
     QString origin;
+    Judgements judged;
 };
 
 // A range of reception instants: from `since` (inclusive) to `until` (exclusive), in ms
@@ -108,4 +111,13 @@ public:
     // The newest reception instant from `source` not later than `notAfterMs`, and how many of
     // its receptions are dated later.
     virtual bool NewestReception(ReceptionSource source, qint64 notAfterMs, NewestUpTo& found, QString& why) = 0;
+
+    // Alarms and events of archived records, in one transaction (those of records not
+    // archived are left out); with `replace`, instead of every alarm and event kept before.
+    virtual bool WriteJudgements(const Judgements& judged, bool replace, QString& why) = 0;
+    // The alarms standing at some time within `range`, by start; the events within it, in
+    // order of time.
+    virtual bool ReadJudgements(const TimeRange& range, Judgements& judged, QString& why) = 0;
+    // Notes an alarm, by its field and first frame, as acknowledged at `atMs` by `station`.
+    virtual bool Acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station, QString& why) = 0;
 };

@@ -7,21 +7,58 @@ namespace {
 // Frames in order of time, read from the index alone: a tenth of the table's bytes.
 const QString TIME_INDEX = QStringLiteral("CREATE INDEX telemetry_rx_time ON telemetry (rx_time, id, frame)");
 
+// A dialect's words for the schema's kinds of column.
+struct Types {
+    QString id;
+    QString reference;
+    QString instant;
+    QString bytes;
+    QString number;
+};
+
+Types typesOf(SqlDialect dialect)
+{
+    const bool sqlite = dialect == SqlDialect::Sqlite;
+    return {sqlite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
+            sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT"), sqlite ? QStringLiteral("TEXT") : QStringLiteral("TIMESTAMPTZ"),
+            sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA"), sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION")};
+}
+
+// Schema 3: alarms and events, and the team outbox's notes of them.
+QStringList judgementTables(SqlDialect dialect)
+{
+    const Types t = typesOf(dialect);
+    return {
+        QStringLiteral("CREATE TABLE alarm (\n  id %1,\n  column_name TEXT NOT NULL,\n  severity TEXT NOT NULL,\n"
+                       "  limit_name TEXT NOT NULL,\n  threshold %2,\n  worst_value %2 NOT NULL,\n  start_time %3,\n  end_time %3,\n"
+                       "  first_frame %4 NOT NULL REFERENCES telemetry (id),\n  last_frame %4 NOT NULL REFERENCES telemetry (id),\n"
+                       "  end_frame %4 REFERENCES telemetry (id),\n  acknowledged_at %3,\n  acknowledged_by TEXT,\n"
+                       "  UNIQUE (column_name, first_frame)\n)").arg(t.id, t.number, t.instant, t.reference),
+        QStringLiteral("CREATE INDEX alarm_start_time ON alarm (start_time)"),
+        QStringLiteral("CREATE TABLE event (\n  id %1,\n  kind TEXT NOT NULL,\n  rx_time %2,\n"
+                       "  telemetry_id %3 NOT NULL REFERENCES telemetry (id),\n  detail TEXT NOT NULL,\n"
+                       "  UNIQUE (kind, telemetry_id)\n)").arg(t.id, t.instant, t.reference),
+        QStringLiteral("CREATE INDEX event_rx_time ON event (rx_time)"),
+        QStringLiteral("CREATE TABLE team_alarm_outbox (alarm_id %1 PRIMARY KEY REFERENCES alarm (id))").arg(t.reference),
+        QStringLiteral("CREATE TABLE team_event_outbox (event_id %1 PRIMARY KEY REFERENCES event (id))").arg(t.reference),
+    };
+}
+
 } // namespace
 
 QStringList ArchiveSchemaStatements(SqlDialect dialect)
 {
-    const bool sqlite = dialect == SqlDialect::Sqlite;
-    const QString id = sqlite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
-    const QString reference = sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
-    const QString instant = sqlite ? QStringLiteral("TEXT") : QStringLiteral("TIMESTAMPTZ");
-    const QString bytes = sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA");
-    const QString number = sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
+    const Types t = typesOf(dialect);
+    const QString& id = t.id;
+    const QString& reference = t.reference;
+    const QString& instant = t.instant;
+    const QString& bytes = t.bytes;
+    const QString& number = t.number;
 
     QString fields;
     for (const QString& column : FieldColumns())
         fields += QStringLiteral(",\n  %1 %2").arg(column, number);
-    return {
+    return QStringList{
         QStringLiteral("CREATE TABLE vornak_archive (schema_version INTEGER NOT NULL)"),
         QStringLiteral("INSERT INTO vornak_archive (schema_version) VALUES (%1)").arg(ARCHIVE_SCHEMA_VERSION),
         QStringLiteral("CREATE TABLE telemetry (\n  id %1,\n  rx_time %2,\n  rx_text TEXT NOT NULL,\n  obc_time %2,\n"
@@ -33,14 +70,16 @@ QStringList ArchiveSchemaStatements(SqlDialect dialect)
             .arg(id, reference, instant),
         QStringLiteral("CREATE TABLE team_outbox (\n  reception_id %1 NOT NULL REFERENCES reception (id),\n"
                        "  target TEXT NOT NULL,\n  PRIMARY KEY (reception_id, target)\n)").arg(reference),
-    };
+    } + judgementTables(dialect);
 }
 
-QStringList ArchiveUpgradeStatements(int fromVersion)
+QStringList ArchiveUpgradeStatements(SqlDialect dialect, int fromVersion)
 {
     QStringList statements;
     if (fromVersion < 2)
         statements << QStringLiteral("DROP INDEX telemetry_rx_time") << TIME_INDEX;
+    if (fromVersion < 3)
+        statements << judgementTables(dialect);
     statements << QStringLiteral("UPDATE vornak_archive SET schema_version = %1").arg(ARCHIVE_SCHEMA_VERSION);
     return statements;
 }

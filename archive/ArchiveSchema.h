@@ -11,17 +11,22 @@
 //                   its caption
 //   reception       every reception of a frame: station, rx_time, rx_text, source, origin
 //   team_outbox     receptions kept locally while the team archive could not be reached
+//   alarm           every alarm: its field's column, severity (the worst), limit crossed,
+//                   threshold, worst value, start and end instants, its first, last and
+//                   end frames, and who acknowledged it when
+//   event           every event: kind, instant, frame, detail
+//   team_alarm_outbox, team_event_outbox  the alarms and events kept locally for the team
 // Instants are timestamptz in PostgreSQL and UTC text "YYYY-MM-DD HH:MM:SS.sss" in SQLite,
 // which sorts and compares as time.
 enum class SqlDialect { Sqlite, Postgres };
 
-// 2: the time index holds the frames.
-constexpr int ARCHIVE_SCHEMA_VERSION = 2;
+// 2: the time index holds the frames. 3: alarms and events.
+constexpr int ARCHIVE_SCHEMA_VERSION = 3;
 
 // The statements that make the schema's tables and indexes in an empty database.
 QStringList ArchiveSchemaStatements(SqlDialect dialect);
 // The statements that bring a schema of an earlier version to this one, in both dialects.
-QStringList ArchiveUpgradeStatements(int fromVersion);
+QStringList ArchiveUpgradeStatements(SqlDialect dialect, int fromVersion);
 
 // "rx_time, rx_text, obc_time, frame, battery_volt, ...": the telemetry columns a frame's
 // row is written to, in that order.

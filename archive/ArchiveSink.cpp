@@ -1,5 +1,7 @@
 #include "archive/ArchiveSink.h"
 
+#include <utility>
+
 #include "archive/ArchiveWriter.h"
 
 ArchiveSink::ArchiveSink(ArchiveWriter& writer, ReceptionSource source, QString origin, QString station,
@@ -16,7 +18,8 @@ void ArchiveSink::SetOrigin(ReceptionSource source, const QString& origin)
 
 void ArchiveSink::Take(const TelemetryRecord& record)
 {
-    ArchiveEntry entry{record.frame, record.reception, record.reception.station.value_or(station_), source_, origin_};
+    ArchiveEntry entry{record.frame, record.reception, record.reception.station.value_or(station_), source_, origin_,
+                       std::exchange(judged_, {})};
     // The instant is read from the time text here rather than on the archive's thread, which
     // has enough to do.
     if (!entry.reception.utcMs) {
@@ -27,4 +30,14 @@ void ArchiveSink::Take(const TelemetryRecord& record)
         writer_.AddWaiting(std::move(entry), *waitsUntil_);
     else
         writer_.Add(std::move(entry));
+}
+
+void ArchiveSink::Alarm(const AlarmChange& change)
+{
+    judged_.alarms.push_back(AlarmRowOf(change));
+}
+
+void ArchiveSink::Event(const TelemetryEvent& event)
+{
+    judged_.events.push_back(event);
 }

@@ -9,6 +9,7 @@
 
 #include "core/FieldColumns.h"
 #include "archive/ArchiveSchema.h"
+#include "archive/JudgementSql.h"
 #include "archive/PostgresBinary.h"
 #include "archive/PostgresConnect.h"
 #include "archive/PostgresUri.h"
@@ -20,6 +21,7 @@ struct PostgresBatchRows {
     QByteArray frames;
     QByteArray receptions;
     std::vector<QByteArray> frameBytes;
+    Judgements judged;
 };
 
 namespace {
@@ -54,6 +56,7 @@ PostgresBatchRows batchRows(std::span<const ArchiveEntry> batch)
     std::vector<First> firsts;
     QHash<QByteArray, std::size_t> firstOfFrame;
     CopyRows receptions;
+    Judgements judged;
     for (std::size_t i = 0; i < batch.size(); ++i) {
         const ArchiveEntry& entry = batch[i];
         const QByteArray frame = frameBytes(entry.frame);
@@ -73,6 +76,7 @@ PostgresBatchRows batchRows(std::span<const ArchiveEntry> batch)
         receptions.Text(entry.reception.text);
         receptions.Text(SourceName(entry.source));
         receptions.Text(entry.origin);
+        judged.Append(entry.judged);
     }
     CopyRows frames;
     std::vector<QByteArray> bytes;
@@ -91,7 +95,7 @@ PostgresBatchRows batchRows(std::span<const ArchiveEntry> batch)
         for (int field = 0; field < FIELD_COUNT; ++field)
             frames.Number(FieldValue(field, record));
     }
-    return {frames.Finish(), receptions.Finish(), std::move(bytes)};
+    return {frames.Finish(), receptions.Finish(), std::move(bytes), std::move(judged)};
 }
 
 // The connection's own tables for a batch's rows, in the column order of batchRows().
@@ -153,6 +157,46 @@ QString whereInRange(QStringList conditions, const TimeRange& range, PostgresPar
         conditions << QStringLiteral("rx_time < $%1").arg(parameters.AddInstant(*range.untilMs));
     return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
+
+// Adds $1, $2 ... in turn, for the statements on alarms and events.
+struct Binder {
+    PostgresParameters& parameters;
+
+    void Text(const QString& text) { parameters.AddText(text); }
+    void Instant(const std::optional<qint64>& utcMs) { parameters.AddInstant(utcMs); }
+    void Number(const std::optional<double>& number) { parameters.AddNumber(number); }
+    void Frame(const std::optional<BeaconFrame>& frame)
+    {
+        parameters.AddBytes(frame ? std::optional(QByteArrayView(frameBytes(*frame))) : std::nullopt);
+    }
+};
+
+// Reads a row's columns in turn.
+struct Reader {
+    const pg_result* rows;
+    int row;
+    int next = 0;
+
+    QString Text() { return QString::fromUtf8(BytesAt(rows, row, next++)); }
+    std::optional<qint64> Instant() { return InstantAt(rows, row, next++); }
+    std::optional<double> Number()
+    {
+        const bool none = PQgetisnull(rows, row, next);
+        const double value = NumberAt(rows, row, next++);
+        return none ? std::nullopt : std::optional(value);
+    }
+    std::optional<BeaconFrame> Frame()
+    {
+        if (PQgetisnull(rows, row, next)) {
+            ++next;
+            return std::nullopt;
+        }
+        const QByteArrayView bytes = BytesAt(rows, row, next++);
+        BeaconFrame frame{};
+        std::copy_n(bytes.data(), std::min<qsizetype>(bytes.size(), BeaconFormat::FRAME_LENGTH), frame.begin());
+        return frame;
+    }
+};
 
 qint64 changedRows(pg_result* result)
 {
@@ -220,7 +264,7 @@ PostgresArchive::Result PostgresArchive::query(const QByteArray& sql, const Post
     std::vector<const char*> values;
     std::vector<int> lengths;
     for (const QByteArray& value : parameters.values) {
-        values.push_back(value.constData());
+        values.push_back(value.isNull() ? nullptr : value.constData());
         lengths.push_back(static_cast<int>(value.size()));
     }
     Result result(PQexecParams(conn_, sql.constData(), parameters.Count(), parameters.types.data(), values.data(),
@@ -317,7 +361,7 @@ bool PostgresArchive::makeOrCheckSchema(QString& why)
             return refuse(QStringLiteral("it was made by a newer version of this program (archive schema %1; this one knows "
                                          "up to %2); it is not used and left as it is").arg(*found).arg(ARCHIVE_SCHEMA_VERSION), why);
         if (*found < ARCHIVE_SCHEMA_VERSION) {
-            for (const QString& statement : ArchiveUpgradeStatements(static_cast<int>(*found))) {
+            for (const QString& statement : ArchiveUpgradeStatements(SqlDialect::Postgres, static_cast<int>(*found))) {
                 if (!command(statement.toUtf8(), QStringLiteral("cannot upgrade its schema"), why))
                     return false;
             }
@@ -406,7 +450,7 @@ bool PostgresArchive::writeOnce(const PostgresBatchRows& rows, ArchiveWrite& add
     if (!archivedBefore.isEmpty() && !query(EARLIER_FIRST_RECEPTIONS, before, what, why))
         return false;
     const Result newReceptions = query(INSERT_RECEPTIONS, {}, what, why);
-    if (!newReceptions || !transaction.Commit(why))
+    if (!newReceptions || !writeJudged(rows.judged, why) || !transaction.Commit(why))
         return false;
     added.newFrames = PQntuples(newFrames.get());
     added.newReceptions = changedRows(newReceptions.get());
@@ -511,4 +555,76 @@ bool PostgresArchive::NewestReception(ReceptionSource source, qint64 notAfterMs,
         return false;
     found = {InstantAt(newest.get(), 0, 0), IntegerAt(newest.get(), 0, 1).value_or(0)};
     return true;
+}
+
+// Within a transaction.
+bool PostgresArchive::writeJudged(const Judgements& judged, QString& why)
+{
+    const auto run = [&](const char* sql, const auto& rows, const auto& bind, const QString& what) {
+        for (const auto& row : rows) {
+            PostgresParameters parameters;
+            Binder binder{parameters};
+            bind(row, binder);
+            if (!query(sql, parameters, what, why))
+                return false;
+        }
+        return true;
+    };
+    if (!run(JudgementSql::UPSERT_ALARM, judged.alarms, JudgementSql::BindAlarm<Binder>, QStringLiteral("cannot write an alarm"))
+        || !run(JudgementSql::INSERT_EVENT, judged.events, JudgementSql::BindEvent<Binder>, QStringLiteral("cannot write an event")))
+        return false;
+    for (const AlarmRow& alarm : judged.alarms) {
+        if (alarm.acknowledgedMs && !acknowledge(alarm.field, alarm.firstFrame, *alarm.acknowledgedMs, alarm.acknowledgedBy, why))
+            return false;
+    }
+    return true;
+}
+
+bool PostgresArchive::acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station, QString& why)
+{
+    PostgresParameters parameters;
+    Binder binder{parameters};
+    JudgementSql::BindAcknowledge(field, firstFrame, atMs, station, binder);
+    return query(JudgementSql::ACKNOWLEDGE, parameters, QStringLiteral("cannot acknowledge the alarm"), why) != nullptr;
+}
+
+bool PostgresArchive::WriteJudgements(const Judgements& judged, bool replace, QString& why)
+{
+    Transaction transaction(*this);
+    if (!begin(transaction, why))
+        return false;
+    for (const QString& statement : replace ? JudgementSql::ClearAll() : QStringList()) {
+        if (!command(statement.toUtf8(), QStringLiteral("cannot clear the alarms"), why))
+            return false;
+    }
+    return writeJudged(judged, why) && transaction.Commit(why);
+}
+
+bool PostgresArchive::ReadJudgements(const TimeRange& range, Judgements& judged, QString& why)
+{
+    const auto read = [&](const QString& sql, auto& rows, const auto& made, const QString& what) {
+        PostgresParameters parameters;
+        Binder binder{parameters};
+        if (range.sinceMs)
+            binder.Instant(range.sinceMs);
+        if (range.untilMs)
+            binder.Instant(range.untilMs);
+        return readRows(sql, parameters, [&](const pg_result* result, int row) {
+            Reader reader{result, row};
+            if (const auto one = made(reader))
+                rows.push_back(*one);
+        }, what, why);
+    };
+    const bool since = range.sinceMs.has_value();
+    const bool until = range.untilMs.has_value();
+    return read(JudgementSql::SelectAlarms(since, until), judged.alarms, JudgementSql::ReadAlarm<Reader>,
+                QStringLiteral("cannot read the alarms"))
+        && read(JudgementSql::SelectEvents(since, until), judged.events, JudgementSql::ReadEvent<Reader>,
+                QStringLiteral("cannot read the events"));
+}
+
+bool PostgresArchive::Acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station, QString& why)
+{
+    Transaction transaction(*this);
+    return begin(transaction, why) && acknowledge(field, firstFrame, atMs, station, why) && transaction.Commit(why);
 }

@@ -45,6 +45,9 @@ public:
     bool ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
                     QString& why) override;
     bool NewestReception(ReceptionSource source, qint64 notAfterMs, NewestUpTo& found, QString& why) override;
+    bool WriteJudgements(const Judgements& judged, bool replace, QString& why) override;
+    bool ReadJudgements(const TimeRange& range, Judgements& judged, QString& why) override;
+    bool Acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station, QString& why) override;
 
 private:
     struct ClearResult {
@@ -66,6 +69,8 @@ private:
     bool command(const QByteArray& sql, const QString& what, QString& why);
     bool copy(const QByteArray& sql, const QByteArray& rows, const QString& what, QString& why);
     bool writeOnce(const PostgresBatchRows& rows, ArchiveWrite& added, QString& why);
+    bool writeJudged(const Judgements& judged, QString& why);
+    bool acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station, QString& why);
     bool readRows(const QString& sql, const PostgresParameters& parameters,
                   const std::function<void(const pg_result*, int)>& take, const QString& what, QString& why);
     bool fail(const QString& what, QString& why);

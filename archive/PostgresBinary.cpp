@@ -12,6 +12,8 @@ namespace {
 constexpr qint64 POSTGRES_EPOCH_MS = 946684800000;
 constexpr qint32 NULL_LENGTH = -1;
 constexpr unsigned TIMESTAMPTZ_OID = 1184;
+constexpr unsigned FLOAT8_OID = 701;
+constexpr unsigned BYTEA_OID = 17;
 
 template <typename T>
 void append(QByteArray& data, T value)
@@ -88,6 +90,53 @@ int PostgresParameters::AddInstant(qint64 utcMs)
     types.push_back(TIMESTAMPTZ_OID);
     formats.push_back(1);
     return Count();
+}
+
+int PostgresParameters::AddNumber(double number)
+{
+    values.push_back(QByteArray::number(number, 'g', 17));
+    types.push_back(FLOAT8_OID);
+    formats.push_back(0);
+    return Count();
+}
+
+int PostgresParameters::AddBytes(QByteArrayView bytes)
+{
+    values.push_back(bytes.toByteArray());
+    types.push_back(BYTEA_OID);
+    formats.push_back(1);
+    return Count();
+}
+
+namespace {
+
+// A parameter of `type` that is NULL: a null value, which the statement's call passes as none.
+template <typename T, typename Add>
+int addOrNull(PostgresParameters& parameters, const std::optional<T>& value, unsigned type, Add add)
+{
+    if (value)
+        return add(*value);
+    parameters.values.push_back(QByteArray());
+    parameters.types.push_back(type);
+    parameters.formats.push_back(1);
+    return parameters.Count();
+}
+
+} // namespace
+
+int PostgresParameters::AddInstant(const std::optional<qint64>& utcMs)
+{
+    return addOrNull(*this, utcMs, TIMESTAMPTZ_OID, [this](qint64 ms) { return AddInstant(ms); });
+}
+
+int PostgresParameters::AddNumber(const std::optional<double>& number)
+{
+    return addOrNull(*this, number, FLOAT8_OID, [this](double n) { return AddNumber(n); });
+}
+
+int PostgresParameters::AddBytes(const std::optional<QByteArrayView>& bytes)
+{
+    return addOrNull(*this, bytes, BYTEA_OID, [this](QByteArrayView b) { return AddBytes(b); });
 }
 
 int PostgresParameters::AddText(const QString& text)

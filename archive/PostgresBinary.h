@@ -45,6 +45,12 @@ struct PostgresParameters {
     // The number of the parameter added, for "$n".
     int AddInstant(qint64 utcMs);
     int AddText(const QString& text);
+    int AddNumber(double number);
+    int AddBytes(QByteArrayView bytes);
+    // NULL where the value is none.
+    int AddInstant(const std::optional<qint64>& utcMs);
+    int AddNumber(const std::optional<double>& number);
+    int AddBytes(const std::optional<QByteArrayView>& bytes);
     int Count() const { return static_cast<int>(values.size()); }
 };
 

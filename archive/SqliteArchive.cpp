@@ -12,6 +12,7 @@
 
 #include "core/FieldColumns.h"
 #include "archive/ArchiveSchema.h"
+#include "archive/JudgementSql.h"
 #include "archive/ArchiveTime.h"
 #include "core/time/Clock.h"
 
@@ -101,6 +102,49 @@ void bindRange(sqlite3_stmt* statement, const TimeRange& range)
 struct Statement {
     sqlite3_stmt* handle = nullptr;
     ~Statement() { sqlite3_finalize(handle); }
+};
+
+// Binds $1, $2 ... in turn, for the statements on alarms and events.
+struct Binder {
+    sqlite3_stmt* statement;
+    int next = 1;
+
+    int index() { return sqlite3_bind_parameter_index(statement, QByteArray("$" + QByteArray::number(next++)).constData()); }
+    void Text(const QString& text) { bindText(statement, index(), text.toUtf8()); }
+    void Instant(const std::optional<qint64>& utcMs) { bindInstant(statement, index(), utcMs); }
+    void Number(const std::optional<double>& number)
+    {
+        const int at = index();
+        number ? sqlite3_bind_double(statement, at, *number) : sqlite3_bind_null(statement, at);
+    }
+    void Frame(const std::optional<BeaconFrame>& frame)
+    {
+        const int at = index();
+        frame ? sqlite3_bind_blob(statement, at, frame->data(), BeaconFormat::FRAME_LENGTH, SQLITE_TRANSIENT)
+              : sqlite3_bind_null(statement, at);
+    }
+};
+
+// Reads a row's columns in turn.
+struct Reader {
+    sqlite3_stmt* statement;
+    int next = 0;
+
+    bool null() const { return sqlite3_column_type(statement, next) == SQLITE_NULL; }
+    QString Text() { return columnString(statement, next++); }
+    std::optional<qint64> Instant() { return columnInstant(statement, next++); }
+    std::optional<double> Number()
+    {
+        const bool none = null();
+        const double value = sqlite3_column_double(statement, next++);
+        return none ? std::nullopt : std::optional(value);
+    }
+    std::optional<BeaconFrame> Frame()
+    {
+        const bool none = null();
+        const BeaconFrame frame = columnFrame(statement, next++);
+        return none ? std::nullopt : std::optional(frame);
+    }
 };
 
 } // namespace
@@ -313,7 +357,7 @@ bool SqliteArchive::upgradeSchema(QString& why)
     Transaction transaction(*this, "BEGIN IMMEDIATE");
     bool done = transaction.Begin(why) && schemaVersion(found, why);
     if (done && found < ARCHIVE_SCHEMA_VERSION) {
-        for (const QString& statement : ArchiveUpgradeStatements(found))
+        for (const QString& statement : ArchiveUpgradeStatements(SqlDialect::Sqlite, found))
             done = done && Execute(statement.toUtf8().constData(), why);
     }
     if (done && transaction.Commit(why))
@@ -406,6 +450,57 @@ bool SqliteArchive::writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qin
     return true;
 }
 
+// Within a transaction; with `forTeam`, each alarm and new event is noted as waiting for the
+// team archive.
+bool SqliteArchive::writeJudged(const Judgements& judged, bool forTeam, QString& why)
+{
+    if (judged.Empty())
+        return true;
+    const auto run = [&](const char* sql, const auto& rows, const auto& bind, const char* note, const QString& what) {
+        Statement statement;
+        Statement noting;
+        if (!prepare(statement.handle, QString::fromLatin1(sql), why) || (forTeam && !prepare(noting.handle, QString::fromLatin1(note), why)))
+            return false;
+        for (const auto& row : rows) {
+            sqlite3_reset(statement.handle);
+            Binder binder{statement.handle};
+            bind(row, binder);
+            int step;
+            while ((step = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+                if (!forTeam)
+                    continue;
+                sqlite3_reset(noting.handle);
+                sqlite3_bind_int64(noting.handle, 1, sqlite3_column_int64(statement.handle, 0));
+                if (sqlite3_step(noting.handle) != SQLITE_DONE)
+                    return fail(what, why);
+            }
+            if (step != SQLITE_DONE)
+                return fail(what, why);
+        }
+        return true;
+    };
+    if (!run(JudgementSql::UPSERT_ALARM, judged.alarms, JudgementSql::BindAlarm<Binder>,
+             "INSERT OR IGNORE INTO team_alarm_outbox (alarm_id) VALUES (?1)", QStringLiteral("cannot write an alarm"))
+        || !run(JudgementSql::INSERT_EVENT, judged.events, JudgementSql::BindEvent<Binder>,
+                "INSERT OR IGNORE INTO team_event_outbox (event_id) VALUES (?1)", QStringLiteral("cannot write an event")))
+        return false;
+    for (const AlarmRow& alarm : judged.alarms) {
+        if (alarm.acknowledgedMs && !acknowledge(alarm.field, alarm.firstFrame, *alarm.acknowledgedMs, alarm.acknowledgedBy, why))
+            return false;
+    }
+    return true;
+}
+
+bool SqliteArchive::acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station, QString& why)
+{
+    Statement statement;
+    if (!prepare(statement.handle, QString::fromLatin1(JudgementSql::ACKNOWLEDGE), why))
+        return false;
+    Binder binder{statement.handle};
+    JudgementSql::BindAcknowledge(field, firstFrame, atMs, station, binder);
+    return sqlite3_step(statement.handle) == SQLITE_DONE || fail(QStringLiteral("cannot acknowledge the alarm"), why);
+}
+
 bool SqliteArchive::Write(std::span<const ArchiveEntry> batch, ArchiveWrite& added, QString& why)
 {
     Transaction transaction(*this, "BEGIN IMMEDIATE");
@@ -414,7 +509,7 @@ bool SqliteArchive::Write(std::span<const ArchiveEntry> batch, ArchiveWrite& add
     ArchiveWrite batchAdded;
     qint64 receptionId = 0;
     for (const ArchiveEntry& entry : batch) {
-        if (!writeOne(entry, batchAdded, receptionId, why))
+        if (!writeOne(entry, batchAdded, receptionId, why) || !writeJudged(entry.judged, false, why))
             return false;
     }
     if (!transaction.Commit(why))
@@ -435,7 +530,7 @@ bool SqliteArchive::KeepForTeam(const QString& target, std::span<const ArchiveEn
     ArchiveWrite added;
     qint64 receptionId = 0;
     for (const ArchiveEntry& entry : batch) {
-        if (!writeOne(entry, added, receptionId, why))
+        if (!writeOne(entry, added, receptionId, why) || !writeJudged(entry.judged, true, why))
             return false;
         sqlite3_reset(keep.handle);
         sqlite3_bind_int64(keep.handle, 1, receptionId);
@@ -603,4 +698,65 @@ bool SqliteArchive::NewestReception(ReceptionSource source, qint64 notAfterMs, N
         return fail(QStringLiteral("cannot read the newest reception"), why);
     found = {columnInstant(read.handle, 0), sqlite3_column_int64(read.handle, 1)};
     return true;
+}
+
+bool SqliteArchive::WriteJudgements(const Judgements& judged, bool replace, QString& why)
+{
+    Transaction transaction(*this, "BEGIN IMMEDIATE");
+    if (!transaction.Begin(why))
+        return false;
+    for (const QString& statement : replace ? JudgementSql::ClearAll() : QStringList()) {
+        if (!Execute(statement.toUtf8().constData(), why))
+            return false;
+    }
+    return writeJudged(judged, false, why) && transaction.Commit(why);
+}
+
+bool SqliteArchive::readJudged(const TimeRange& range, bool keptForTeam, Judgements& judged, QString& why)
+{
+    const auto read = [&](const QString& sql, auto& rows, const auto& row, const QString& what) {
+        Statement statement;
+        if (!prepare(statement.handle, sql, why))
+            return false;
+        Binder binder{statement.handle};
+        if (range.sinceMs)
+            binder.Instant(range.sinceMs);
+        if (range.untilMs)
+            binder.Instant(range.untilMs);
+        int step;
+        while ((step = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+            Reader reader{statement.handle};
+            if (const auto made = row(reader))
+                rows.push_back(*made);
+        }
+        return step == SQLITE_DONE || fail(what, why);
+    };
+    const bool since = range.sinceMs.has_value();
+    const bool until = range.untilMs.has_value();
+    return read(JudgementSql::SelectAlarms(since, until, keptForTeam), judged.alarms, JudgementSql::ReadAlarm<Reader>,
+                QStringLiteral("cannot read the alarms"))
+        && read(JudgementSql::SelectEvents(since, until, keptForTeam), judged.events, JudgementSql::ReadEvent<Reader>,
+                QStringLiteral("cannot read the events"));
+}
+
+bool SqliteArchive::ReadJudgements(const TimeRange& range, Judgements& judged, QString& why)
+{
+    return readJudged(range, false, judged, why);
+}
+
+bool SqliteArchive::Acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station, QString& why)
+{
+    return acknowledge(field, firstFrame, atMs, station, why);
+}
+
+bool SqliteArchive::ReadJudgementOutbox(Judgements& judged, QString& why)
+{
+    return readJudged({}, true, judged, why);
+}
+
+bool SqliteArchive::ReleaseJudgements(QString& why)
+{
+    Transaction transaction(*this, "BEGIN IMMEDIATE");
+    return transaction.Begin(why) && Execute("DELETE FROM team_alarm_outbox", why) && Execute("DELETE FROM team_event_outbox", why)
+        && transaction.Commit(why);
 }

@@ -37,6 +37,9 @@ public:
     bool ReadFrames(const TimeRange& range, const std::function<void(const BeaconFrame&, qint64 utcMs)>& take,
                     QString& why) override;
     bool NewestReception(ReceptionSource source, qint64 notAfterMs, NewestUpTo& found, QString& why) override;
+    bool WriteJudgements(const Judgements& judged, bool replace, QString& why) override;
+    bool ReadJudgements(const TimeRange& range, Judgements& judged, QString& why) override;
+    bool Acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station, QString& why) override;
 
     // Team outbox: receptions kept here for a team archive that could not take them, noted
     // with the archive as it was named (`target`). They belong to the station, not to a
@@ -47,6 +50,9 @@ public:
     bool CountWaiting(qint64& waiting, QString& why);
     bool ReadOutbox(int limit, std::vector<qint64>& ids, std::vector<ArchiveEntry>& entries, QString& why);
     bool Release(const std::vector<qint64>& ids, QString& why);
+    // The alarms and events kept with them, as they stand now; forgotten all at once.
+    bool ReadJudgementOutbox(Judgements& judged, QString& why);
+    bool ReleaseJudgements(QString& why);
 
 private:
     // A text's UTF-8, made again only when the text changes: a batch's receptions mostly
@@ -77,6 +83,9 @@ private:
     bool schemaVersion(int& version, QString& why);
     bool upgradeSchema(QString& why);
     bool writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qint64& receptionId, QString& why);
+    bool writeJudged(const Judgements& judged, bool forTeam, QString& why);
+    bool acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station, QString& why);
+    bool readJudged(const TimeRange& range, bool keptForTeam, Judgements& judged, QString& why);
 
     QString path_;
     ArchiveHooks hooks_;

@@ -69,5 +69,17 @@ TeamOutbox::Copy TeamOutbox::CopyTo(Archive& team, const std::stop_token& stop, 
         if (!local_->CountWaiting(copy.waiting, why))
             return outboxFailed();
     }
+    // The alarms and events once their records are there, as they stand now.
+    if (copy.waiting == 0 && local_) {
+        Judgements judged;
+        if (!local_->ReadJudgementOutbox(judged, why))
+            return outboxFailed();
+        if (!judged.Empty() && !team.WriteJudgements(judged, false, why)) {
+            copy.end = Copy::End::TeamFailed;
+            return copy;
+        }
+        if (!judged.Empty() && !local_->ReleaseJudgements(why))
+            return outboxFailed();
+    }
     return copy;
 }

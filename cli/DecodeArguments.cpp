@@ -14,6 +14,8 @@ const char DECODE_USAGE[] =
     "       vornak-decode --from-archive TARGET [--since TIME] [--until TIME] [--output-format csv|jsonl] [-o FILE]\n"
     "       vornak-decode --sync-archive --archive TARGET\n"
     "       vornak-decode --fetch-satnogs --archive TARGET [--since TIME] [--until TIME] [--config FILE]\n"
+    "       vornak-decode --recheck-limits --archive TARGET [--limits FILE]\n"
+    "Decoding, following and reading the archive also take [--limits FILE] [--alarms FILE|-] [--fail-on-alarm].\n"
     "Decodes VORNAK beacon frames and writes them as a semicolon-separated table or as JSON Lines.\n"
     "\n"
     "  FILE...              KISS logs or SatNOGS exports, read in the order given; - reads\n"
@@ -52,6 +54,13 @@ const char DECODE_USAGE[] =
     "                       skipped, what came being kept)\n"
     "  --sync-archive       copy what waits in the local archive for the team archive TARGET\n"
     "                       (status 3 while it cannot be reached)\n"
+    "  --limits FILE        the limits file (default: conf.ini's LIMITS, or vornak-limits.ini\n"
+    "                       beside conf.ini, made with the defaults where there is none)\n"
+    "  --alarms FILE        write every alarm's start, worsening and end, and every event, as\n"
+    "                       a JSON object a line to FILE (- for standard error) as they come\n"
+    "  --fail-on-alarm      end with status 4 when a red alarm started\n"
+    "  --recheck-limits     judge every frame of the archive TARGET again, in the order of\n"
+    "                       reception, and replace its alarms and events\n"
     "  --hex HEX...         each HEX is one 58-byte beacon frame as 116 hexadecimal digits\n"
     "  --help               show this help\n"
     "  --version            show the version\n";
@@ -104,7 +113,7 @@ bool readServer(DecodeArguments& parsed, const QString& value)
 bool takesValue(const QString& argument)
 {
     for (const char* option : {"-o", "--format", "--output-format", "--connect", "--daily-log", "--config", "--wait",
-                               "--archive", "--from-archive", "--since", "--until"}) {
+                               "--archive", "--from-archive", "--since", "--until", "--limits", "--alarms"}) {
         if (argument == QLatin1String(option))
             return true;
     }
@@ -152,6 +161,10 @@ bool apply(DecodeArguments& parsed, const QString& option, const QString& value)
         const std::optional<qint64> instant = TimeArgumentMs(value);
         (option == QLatin1String("--since") ? parsed.sinceMs : parsed.untilMs) = instant;
         return instant.has_value();
+    } else if (option == QLatin1String("--limits")) {
+        parsed.limitsPath = value;
+    } else if (option == QLatin1String("--alarms")) {
+        parsed.alarmsPath = value;
     } else {
         parsed.dailyLogFolder = value;
     }
@@ -165,8 +178,8 @@ QString archiveProblem(const DecodeArguments& parsed)
     const bool ranged = parsed.sinceMs || parsed.untilMs;
     const bool backwards = parsed.sinceMs && parsed.untilMs && *parsed.untilMs <= *parsed.sinceMs;
     if (parsed.action == Action::FetchSatnogs) {
-        if (parsed.archive.isEmpty() || !parsed.items.isEmpty() || parsed.share)
-            return QStringLiteral("--fetch-satnogs takes --archive TARGET, and cannot be mixed with files or --share");
+        if (parsed.archive.isEmpty() || !parsed.items.isEmpty() || parsed.share || parsed.Judges())
+            return QStringLiteral("--fetch-satnogs takes --archive TARGET, and cannot be mixed with files, --share or limits");
         return backwards ? QStringLiteral("--until must be later than --since") : QString();
     }
     if (parsed.action == Action::FromArchive) {
@@ -179,8 +192,12 @@ QString archiveProblem(const DecodeArguments& parsed)
     if (ranged)
         return QStringLiteral("--since and --until go with --from-archive or --fetch-satnogs");
     if (parsed.action == Action::SyncArchive)
-        return parsed.archive.isEmpty() || !parsed.items.isEmpty() || parsed.share
+        return parsed.archive.isEmpty() || !parsed.items.isEmpty() || parsed.share || parsed.Judges()
             ? QStringLiteral("--sync-archive takes --archive TARGET and nothing else")
+            : QString();
+    if (parsed.action == Action::RecheckLimits)
+        return parsed.archive.isEmpty() || !parsed.items.isEmpty() || parsed.share || !parsed.alarmsPath.isEmpty() || parsed.failOnAlarm
+            ? QStringLiteral("--recheck-limits takes --archive TARGET and --limits FILE, nothing else")
             : QString();
     return {};
 }
@@ -220,6 +237,10 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
             parsed.action = DecodeArguments::Action::SyncArchive;
         } else if (argument == QLatin1String("--fetch-satnogs")) {
             parsed.action = DecodeArguments::Action::FetchSatnogs;
+        } else if (argument == QLatin1String("--recheck-limits")) {
+            parsed.action = DecodeArguments::Action::RecheckLimits;
+        } else if (argument == QLatin1String("--fail-on-alarm")) {
+            parsed.failOnAlarm = true;
         } else if (takesValue(argument)) {
             if (i + 1 == arguments.size() || arguments[i + 1].isEmpty())
                 return failed(parsed, argument + QStringLiteral(" needs a value"));
@@ -235,7 +256,7 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
     if (const QString why = archiveProblem(parsed); !why.isEmpty())
         return failed(parsed, why);
     if (parsed.action == DecodeArguments::Action::FromArchive || parsed.action == DecodeArguments::Action::SyncArchive
-        || parsed.action == DecodeArguments::Action::FetchSatnogs)
+        || parsed.action == DecodeArguments::Action::FetchSatnogs || parsed.action == DecodeArguments::Action::RecheckLimits)
         return parsed;
     const bool following = parsed.action == DecodeArguments::Action::Connect;
     if (following && !parsed.items.isEmpty())

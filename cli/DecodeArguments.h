@@ -12,7 +12,7 @@
 inline const QString STANDARD_INPUT = QStringLiteral("-");
 
 struct DecodeArguments {
-    enum class Action { Help, Version, Hex, Files, Connect, FromArchive, SyncArchive, FetchSatnogs };
+    enum class Action { Help, Version, Hex, Files, Connect, FromArchive, SyncArchive, FetchSatnogs, RecheckLimits };
     static constexpr int LONGEST_WAIT_SECONDS = 365 * 24 * 3600;
 
     Action action = Action::Files;
@@ -31,6 +31,12 @@ struct DecodeArguments {
     QString fromArchive;     // --from-archive TARGET: the archive whose frames are written
     std::optional<qint64> sinceMs;  // --since: from this instant, inclusive (--fetch-satnogs: none continues)
     std::optional<qint64> untilMs;  // --until: up to this instant, exclusive
+    QString limitsPath;      // --limits FILE; empty: the settings' (LIMITS, or beside conf.ini)
+    QString alarmsPath;      // --alarms FILE: alarm and event lines; "-": standard error; empty: none
+    bool failOnAlarm = false;  // --fail-on-alarm: status 4 when a red alarm started
+
+    // Whether the run judges its records against limits as it is asked to.
+    bool Judges() const { return !limitsPath.isEmpty() || !alarmsPath.isEmpty() || failOnAlarm; }
     QString error;           // not empty: the arguments cannot be run, and this says why
 };
 

@@ -14,9 +14,11 @@
 #include "archive/TeamOutbox.h"
 #include "cli/DecodeArguments.h"
 #include "cli/DecoderArchive.h"
+#include "cli/DecoderLimits.h"
 #include "cli/DecoderSharing.h"
 #include "cli/KissFollower.h"
 #include "cli/LostRecordReport.h"
+#include "cli/RecheckLimits.h"
 #include "cli/OutputFile.h"
 #include "cli/RecordByRecord.h"
 #include "cli/SatnogsDbFetch.h"
@@ -103,6 +105,13 @@ int decodeFiles(const DecodeArguments& arguments, RecordPipeline& pipeline, Reco
         }
     }
     return status;
+}
+
+// The archive keeps the alarms and events with the records that cause them.
+void keepJudgements(DecoderLimits* limits, DecoderArchive* archive)
+{
+    if (limits && archive)
+        limits->Sink().AddSink(archive->Sink());
 }
 
 ProgramPlaces programPlaces()
@@ -206,8 +215,15 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
             return 1;
         pipeline.AddSink(sharing->Sharer());
     }
+    // Judged before the archive takes a record, which keeps what the judgement tells.
+    const std::unique_ptr<DecoderLimits> limits = DecoderLimits::Start(parsed, programPlaces(), false, err);
+    if (limits && !limits->IsReady())
+        return 1;
+    if (limits)
+        pipeline.AddSink(limits->Sink());
     const std::unique_ptr<DecoderArchive> archive =
         DecoderArchive::Start(parsed, programPlaces(), ReceptionSource::KissFile, {}, err);
+    keepJudgements(limits.get(), archive.get());
     if (archive)
         pipeline.AddSink(archive->Sink());
     using Action = DecodeArguments::Action;
@@ -218,11 +234,11 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
         status = WorseStatus(status, archive->Finish());
     if (const QString problem = writer->End(); !problem.isEmpty() || (toFile && !file.Commit())) {
         err << "vornak-decode: cannot write " << outputName << ": " << (problem.isEmpty() ? file.ErrorString() : problem) << '\n';
-        return 1;
-    }
-    if (sharing && !sharing->WaitUntilShared(parsed.waitSeconds))
+        status = 1;
+    } else if (sharing && !sharing->WaitUntilShared(parsed.waitSeconds)) {
         status = 3;
-    return status;
+    }
+    return limits ? limits->Finish(status) : status;
 }
 
 // A KISS server, until SIGINT or SIGTERM or, with --once, its first drop (status 1). Every
@@ -252,8 +268,14 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     RecordByRecord recordByRecord(*writer, lost);
     RecordPipeline pipeline;
     pipeline.AddSink(recordByRecord);
+    const std::unique_ptr<DecoderLimits> limits = DecoderLimits::Start(parsed, programPlaces(), true, err);
+    if (limits && !limits->IsReady())
+        return 1;
+    if (limits)
+        pipeline.AddSink(limits->Sink());
     const std::unique_ptr<DecoderArchive> archive = DecoderArchive::Start(
         parsed, programPlaces(), ReceptionSource::Live, QStringLiteral("%1:%2").arg(parsed.host).arg(parsed.port), err);
+    keepJudgements(limits.get(), archive.get());
     if (archive)
         pipeline.AddSink(archive->Sink());
     // Sharing that cannot start is told, and following goes on without it.
@@ -279,7 +301,8 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     lost.TellTotal();
     if (archive)
         status = WorseStatus(status, archive->Finish());
-    return lost.LostCount() > 0 ? WorseStatus(status, 1) : status;
+    status = lost.LostCount() > 0 ? WorseStatus(status, 1) : status;
+    return limits ? limits->Finish(status) : status;
 }
 
 } // namespace
@@ -304,6 +327,8 @@ int RunDecodeCommand(const QStringList& arguments, QIODevice& out, QTextStream& 
         return syncArchive(parsed, err);
     case DecodeArguments::Action::FetchSatnogs:
         return FetchFromSatnogsDb(parsed, programPlaces(), err);
+    case DecodeArguments::Action::RecheckLimits:
+        return RecheckLimits(parsed, programPlaces(), err);
     case DecodeArguments::Action::FromArchive:
     case DecodeArguments::Action::Hex:
     case DecodeArguments::Action::Files:

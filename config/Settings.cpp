@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -62,6 +64,8 @@ void applyLine(Reading& reading, QStringView line)
         settings.Reconnect = yes;
     } else if (is(QLatin1StringView("ARCHIVE"))) {
         settings.Archive = value.isEmpty() ? QStringLiteral("YES") : value;
+    } else if (is(QLatin1StringView("LIMITS"))) {
+        settings.Limits = value;
     } else if (is(QLatin1StringView("SHARE"))) {
         settings.Sharing.Share = yes;
     } else if (is(QLatin1StringView("SIDS_URL"))) {
@@ -138,4 +142,10 @@ Settings LoadSettings(const ProgramPlaces& places)
     if (file.exists())
         settings.Problems.append(QStringLiteral("%1 could not be read: %2").arg(FILE_NAME, file.errorString()));
     return settings;
+}
+
+QString LimitsFileOf(const Settings& settings, const ProgramPlaces& places)
+{
+    const QDir beside = QFileInfo(places.settingsFile).absoluteDir();
+    return beside.filePath(settings.Limits.isEmpty() ? QStringLiteral("vornak-limits.ini") : settings.Limits);
 }

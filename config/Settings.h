@@ -41,6 +41,8 @@ struct Settings {
     bool Reconnect = true;           // RECONNECT: the window's live client connects again after a drop
     // ARCHIVE: YES (the default archive file), NO, a SQLite file's path or a PostgreSQL URI.
     QString Archive = QStringLiteral("YES");
+    // LIMITS: the limits file a team shares; empty: vornak-limits.ini beside conf.ini.
+    QString Limits;
     QString ConnectionLabel;         // "[" TcpServer ":" TcpPortText "]" once either key was read; empty otherwise
     QStringList Problems;            // messages for the status line (an invalid TCP_PORT, naming the value)
     SharingSettings Sharing;
@@ -52,6 +54,10 @@ Settings ParseSettings(const QByteArray& content, const QString& defaultImagePat
 
 // Reads the conf.ini of `places`; a missing file leaves the defaults, silently.
 Settings LoadSettings(const ProgramPlaces& places);
+
+// The limits file: LIMITS (a relative path from conf.ini's folder), or else vornak-limits.ini
+// beside conf.ini, where the places rule puts it.
+QString LimitsFileOf(const Settings& settings, const ProgramPlaces& places);
 
 // The text of conf.ini, UTF-8 (a byte-order mark skipped) or else Latin-1.
 QString ConfIniText(const QByteArray& content);

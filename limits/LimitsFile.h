@@ -25,9 +25,6 @@ struct Limits {
     bool Judges() const;
 };
 
-// The name of the limits file where conf.ini names none.
-inline const QString DEFAULT_LIMITS_FILE = QStringLiteral("vornak-limits.ini");
-
 // vornak-limits.ini: a section per field, named as its archive column ([battery_volt],
 // [f_5v_bus_curr_4_6], [operation_mode], [error_obc]), with red_low, yellow_low,
 // yellow_high and red_high (numbers in the field's unit, finite and in that order),

@@ -24,7 +24,7 @@ const qint64 T0 = QDateTime(QDate(2022, 1, 26), QTime(19, 0), Qt::UTC).toMSecsSi
 ArchiveEntry entry(int n)
 {
     return {runBeacon(n), Reception(QString::fromLatin1(ArchiveTimeText(T0 + 1000 * n)), T0 + 1000 * n), QStringLiteral("DL1ABC"),
-            ReceptionSource::Live, QStringLiteral("localhost:8001")};
+            ReceptionSource::Live, QStringLiteral("localhost:8001"), {}};
 }
 
 int archivedFrames(const QString& file)

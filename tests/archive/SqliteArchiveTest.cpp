@@ -23,8 +23,14 @@ ArchiveEntry entry(int n, std::optional<qint64> rxMs, const QString& station = {
                    ReceptionSource source = ReceptionSource::KissFile)
 {
     const QString text = rxMs ? QString::fromLatin1(ArchiveTimeText(*rxMs)) : QString();
-    return {runBeacon(n), Reception(text, rxMs), station, source, origin};
+    return {runBeacon(n), Reception(text, rxMs), station, source, origin, {}};
 }
+
+// An archive of this version taken back to the first: its time index without the frames,
+// and neither alarms nor events.
+const char* const BACK_TO_SCHEMA_1 = "DROP INDEX telemetry_rx_time; CREATE INDEX telemetry_rx_time ON telemetry (rx_time);"
+                                     "DROP TABLE team_alarm_outbox; DROP TABLE team_event_outbox; DROP TABLE alarm; DROP TABLE event;"
+                                     "UPDATE vornak_archive SET schema_version = 1";
 
 // The first-reception texts of every archived frame in the order the archive reads them.
 QStringList readTimes(Archive& archive, const TimeRange& range = {})
@@ -209,14 +215,14 @@ TEST_F(SqliteArchiveTest, AFieldOfManyRowsComesInTheOrderOfTime)
 TEST_F(SqliteArchiveTest, AnArchiveOfAnEarlierSchemaIsUpgradedInPlace)
 {
     write(*open(), {entry(2, T0 + 2000), entry(1, T0 + 1000), entry(3, std::nullopt)});
-    EXPECT_EQ(executeSql(path(), "DROP INDEX telemetry_rx_time; CREATE INDEX telemetry_rx_time ON telemetry (rx_time);"
-                                 "UPDATE vornak_archive SET schema_version = 1"), QString());
+    EXPECT_EQ(executeSql(path(), BACK_TO_SCHEMA_1), QString());
     const char* indexHoldsFrames = "SELECT count(*) FROM sqlite_master WHERE name = 'telemetry_rx_time' AND sql LIKE '%frame%'";
     ASSERT_EQ(queryNumber(path(), indexHoldsFrames), 0);
 
     const auto archive = open();
     EXPECT_EQ(queryNumber(path(), "SELECT schema_version FROM vornak_archive"), ARCHIVE_SCHEMA_VERSION);
     EXPECT_EQ(queryNumber(path(), indexHoldsFrames), 1);
+    EXPECT_EQ(queryNumber(path(), "SELECT count(*) FROM sqlite_master WHERE name IN ('alarm', 'event')"), 2);
     EXPECT_EQ(readTimes(*archive), QStringList({QStringLiteral("1@") + QString::fromLatin1(ArchiveTimeText(T0 + 1000)),
                                                 QStringLiteral("2@") + QString::fromLatin1(ArchiveTimeText(T0 + 2000)),
                                                 QStringLiteral("3@")}));
@@ -303,7 +309,7 @@ TEST_F(SqliteArchiveTest, AFileOfAnythingElseIsRefusedAndLeftAsItIs)
              QString ignored;
              made.Open(ignored);
              executeSql(file, "UPDATE vornak_archive SET schema_version = 99");
-         }, "made by a newer version of this program (archive schema 99; this one knows up to 2)"},
+         }, "made by a newer version of this program (archive schema 99; this one knows up to 3)"},
         {"versionless", [](const QString& file) {
              SqliteArchive made(file);
              QString ignored;
@@ -399,8 +405,7 @@ TEST_F(SqliteArchiveTest, AnUpgradeOnAFullDiskLeavesTheArchiveAsItWas)
     };
 
     // With no other program on it, there is not even room to share its memory.
-    ASSERT_EQ(executeSql(file, "DROP INDEX telemetry_rx_time; CREATE INDEX telemetry_rx_time ON telemetry (rx_time);"
-                               "UPDATE vornak_archive SET schema_version = 1"), QString());
+    ASSERT_EQ(executeSql(file, BACK_TO_SCHEMA_1), QString());
     disk.Fill();
     openFails("it cannot be read");
     disk.Free();

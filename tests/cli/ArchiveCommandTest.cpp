@@ -14,6 +14,7 @@
 #include "support/EventLoop.h"
 #include "support/Fixtures.h"
 #include "support/ProgramInFolder.h"
+#include "support/ProgramRun.h"
 #include "support/RunBeacons.h"
 
 namespace {
@@ -26,21 +27,9 @@ class ArchiveCommand : public ::testing::Test {
 protected:
     void SetUp() override { program = ProgramInFolder(folder, VORNAK_DECODE); }
 
-    struct Run {
-        int status = -1;
-        QByteArray out;
-        QString err;
-    };
+    using Run = ProgramRun;
 
-    Run run(const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(program, arguments);
-        EXPECT_TRUE(process.waitForStarted());
-        EXPECT_TRUE(runEventLoopUntil([&] { return process.state() == QProcess::NotRunning; }, PATIENCE_MS));
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
+    Run run(const QStringList& arguments) { return RunProgram(program, arguments); }
 
     QString archive() const { return folder.filePath(QStringLiteral("archive.sqlite")); }
 
