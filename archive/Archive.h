@@ -40,6 +40,7 @@ struct TimeRange {
     std::optional<qint64> untilMs;
 
     bool IsOpen() const { return !sinceMs && !untilMs; }
+    bool operator==(const TimeRange&) const = default;
 };
 
 // The reception instants of `entries`, from the earliest to just after the latest; open

@@ -4,12 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "support/ProcessMemory.h"
+#include "OrbitStream.h"
 #include "SyntheticBeacons.h"
 
 namespace {
@@ -17,11 +20,14 @@ namespace {
 struct Finished {
     int status = -1;
     long peakKb = 0;
+    double seconds = 0;
+    QByteArray errors;  // what it wrote to standard error
 };
 
 Finished run(const QStringList& arguments)
 {
     QProcess process;
+    const auto start = std::chrono::steady_clock::now();
     process.start(QStringLiteral(VORNAK_DECODE), arguments);
     Finished finished;
     if (!process.waitForStarted())
@@ -29,6 +35,8 @@ Finished run(const QStringList& arguments)
     do {
         finished.peakKb = std::max(finished.peakKb, ProcessMemoryKb(QString::number(process.processId()), "VmHWM:"));
     } while (!process.waitForFinished(1));
+    finished.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    finished.errors = process.readAllStandardError();
     finished.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return finished;
 }
@@ -40,12 +48,12 @@ QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteA
     return path;
 }
 
-// Newest first, as SatNOGS exports them.
-QByteArray satnogsExport(int lines)
+// Lines 0..lines-1, newest first, as SatNOGS exports them.
+QByteArray satnogsExport(int lines, QByteArray (*line)(int))
 {
     QByteArray csv;
     for (int n = lines - 1; n >= 0; --n)
-        csv += SyntheticSatnogsLine(n);
+        csv += line(n);
     return csv;
 }
 
@@ -78,9 +86,38 @@ void decodeFile(benchmark::State& state, const QString& input)
 void BM_DecoderSatnogsExport(benchmark::State& state)
 {
     QTemporaryDir folder;
-    decodeFile(state, writeFile(folder, QStringLiteral("export.csv"), satnogsExport(100000)));
+    decodeFile(state, writeFile(folder, QStringLiteral("export.csv"), satnogsExport(100000, SyntheticSatnogsLine)));
 }
 BENCHMARK(BM_DecoderSatnogsExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What judging every record against limits on all 67 fields adds: 100,000 lines of the
+// orbit's stream to the table in /dev/null, whole processes in turn without limits and with
+// them (alarms to /dev/null). The time is the runs with limits; `ratio` the median, pair by
+// pair, of their time over the run's without.
+void BM_DecoderJudgesAllFields(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString input = writeFile(folder, QStringLiteral("export.csv"), satnogsExport(100000, OrbitStreamSatnogsLine));
+    const QStringList decode{QStringLiteral("-o"), QStringLiteral("/dev/null"), input};
+    const QStringList judge = decode + QStringList{QStringLiteral("--limits"), QStringLiteral(VORNAK_ALL_FIELDS_LIMITS),
+                                                   QStringLiteral("--alarms"), QStringLiteral("/dev/null")};
+    std::vector<double> ratios;
+    double withoutSeconds = 0;
+    for (auto _ : state) {
+        const Finished without = run(decode);
+        const Finished with = run(judge);
+        // A limits file that could not be read whole judges less, or nothing, in silence.
+        if (without.status != 0 || with.status != 0 || !with.errors.isEmpty())
+            state.SkipWithError(with.errors.isEmpty() ? "vornak-decode failed" : with.errors.constData());
+        state.SetIterationTime(with.seconds);
+        ratios.push_back(with.seconds / without.seconds);
+        withoutSeconds += without.seconds;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["without_limits_ms"] = benchmark::Counter(withoutSeconds * 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DecoderJudgesAllFields)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // A 200 MB KISS log to the CSV table.
 void BM_DecoderLargeKissLog(benchmark::State& state)

@@ -3,12 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <span>
 
 #include <QTemporaryDir>
 
 #include "SyntheticBeacons.h"
+#include "TakeTimes.h"
 #include "archive/ArchiveSink.h"
 #include "archive/ArchiveTime.h"
 #include "archive/ArchiveWriter.h"
@@ -101,20 +101,14 @@ void BM_LiveRecordToArchive(benchmark::State& state)
     ArchiveSink sink(writer, ReceptionSource::Live, QStringLiteral("127.0.0.1:8001"), QStringLiteral("DK0VOR"), std::nullopt);
     TelemetryRecord record;
     int n = 0;
-    std::vector<std::chrono::nanoseconds> took;
-    took.reserve(static_cast<std::size_t>(state.max_iterations));
+    TakeTimes times(state);
     for (auto _ : state) {
         const ArchiveEntry next = entry(n++);
         record.frame = next.frame;
         record.reception = next.reception;
-        const auto start = std::chrono::steady_clock::now();
-        sink.Take(record);
-        took.push_back(std::chrono::steady_clock::now() - start);
+        times.Take(sink, record);
     }
-    std::sort(took.begin(), took.end());
-    const auto micros = [](std::chrono::nanoseconds span) { return static_cast<double>(span.count()) / 1000.0; };
-    state.counters["p999_us"] = micros(took[took.size() * 999 / 1000]);
-    state.counters["longest_us"] = micros(took.back());
+    times.Report(state);
     if (const ArchiveState end = writer.Finish(); end.notArchived > 0)
         state.SkipWithError(qPrintable(end.notArchivedProblem));
 }

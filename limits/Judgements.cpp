@@ -1,5 +1,8 @@
 #include "limits/Judgements.h"
 
+#include <algorithm>
+#include <iterator>
+
 AlarmRow AlarmRowOf(const AlarmChange& change)
 {
     AlarmRow row;
@@ -41,10 +44,15 @@ void Judgements::Append(const Judgements& more)
 void JudgementLog::Alarm(const AlarmChange& change)
 {
     const auto [at, added] = alarmOf_.try_emplace({change.field, change.first.frame}, judged_.alarms.size());
-    if (added)
+    if (added) {
         judged_.alarms.push_back(AlarmRowOf(change));
-    else
-        judged_.alarms[at->second] = AlarmRowOf(change);
+        return;
+    }
+    AlarmRow& alarm = judged_.alarms[at->second];
+    AlarmRow now = AlarmRowOf(change);
+    now.acknowledgedMs = alarm.acknowledgedMs;
+    now.acknowledgedBy = alarm.acknowledgedBy;
+    alarm = std::move(now);
 }
 
 void JudgementLog::Event(const TelemetryEvent& event)
@@ -56,4 +64,35 @@ void JudgementLog::Clear()
 {
     judged_ = {};
     alarmOf_.clear();
+}
+
+bool JudgementLog::Acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station)
+{
+    const auto at = alarmOf_.find({field, firstFrame});
+    if (at == alarmOf_.end())
+        return false;
+    AlarmRow& alarm = judged_.alarms[at->second];
+    alarm.acknowledgedMs = atMs;
+    alarm.acknowledgedBy = station;
+    return true;
+}
+
+std::vector<AlarmRow> JudgementLog::Latched() const
+{
+    std::vector<AlarmRow> latched;
+    std::copy_if(judged_.alarms.begin(), judged_.alarms.end(), std::back_inserter(latched),
+                 [](const AlarmRow& alarm) { return !alarm.acknowledgedMs; });
+    std::stable_sort(latched.begin(), latched.end(), [](const AlarmRow& a, const AlarmRow& b) {
+        return a.severity != b.severity ? a.severity > b.severity : a.startMs.value_or(0) > b.startMs.value_or(0);
+    });
+    return latched;
+}
+
+const AlarmRow* JudgementLog::StandingAt(int field, qint64 rxMs) const
+{
+    for (auto alarm = judged_.alarms.rbegin(); alarm != judged_.alarms.rend(); ++alarm) {
+        if (alarm->field == field && alarm->startMs && *alarm->startMs <= rxMs && (!alarm->endFrame || (alarm->endMs && rxMs < *alarm->endMs)))
+            return &*alarm;
+    }
+    return nullptr;
 }

@@ -47,7 +47,8 @@ struct Judgements {
     void Append(const Judgements& more);
 };
 
-// Keeps what a limits sink tells: each alarm once, where it stands now, and every event.
+// Keeps what a limits sink tells: each alarm once, where it stands now (an acknowledgement
+// stays with it as it goes on), and every event.
 class JudgementLog final : public AlarmSink {
 public:
     void Alarm(const AlarmChange& change) override;
@@ -55,6 +56,12 @@ public:
 
     const Judgements& Judged() const { return judged_; }
     void Clear();
+    // False where no alarm of the field starts at that frame.
+    bool Acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station);
+    // The alarms not acknowledged, ended or not: the worst first, then the newest.
+    std::vector<AlarmRow> Latched() const;
+    // The alarm of the field that stands at a reception instant; none where none does.
+    const AlarmRow* StandingAt(int field, qint64 rxMs) const;
 
 private:
     Judgements judged_;

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and runs them.
+# Builds the benchmarks in Release and runs them. Among them, decoder_bench times
+# vornak-decode with and without limits on every field in alternating pairs and prints the
+# ratio; limits_bench times the limit check of a single record.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

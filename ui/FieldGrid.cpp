@@ -105,16 +105,35 @@ void FieldGrid::ClearValues()
 {
     for (QLineEdit* value : valueBoxes_)
         value->clear();
+    for (int i = 0; i < FIELD_COUNT; ++i)
+        ShowJudgement(i, Severity::None, {});
 }
 
 void FieldGrid::Highlight(int field)
 {
     // An exclusive group cannot unset its checked button; step out of it meanwhile.
     group_->setExclusive(false);
+    highlighted_ = field;
     for (int i = 0; i < FIELD_COUNT; ++i) {
-        setBase(valueBoxes_[i], i == field ? WindowLook::Highlight : WindowLook::White);
+        paintBox(i);
         if (i != field)
             selectors_[i]->setChecked(false);
     }
     group_->setExclusive(true);
+}
+
+void FieldGrid::ShowJudgement(int field, Severity severity, const QString& tip)
+{
+    severities_[field] = severity;
+    valueBoxes_[field]->setToolTip(tip);
+    paintBox(field);
+}
+
+void FieldGrid::paintBox(int field)
+{
+    switch (severities_[field]) {
+    case Severity::Red: setBase(valueBoxes_[field], WindowLook::AlarmRed); break;
+    case Severity::Yellow: setBase(valueBoxes_[field], WindowLook::AlarmYellow); break;
+    case Severity::None: setBase(valueBoxes_[field], field == highlighted_ ? WindowLook::Highlight : WindowLook::White); break;
+    }
 }

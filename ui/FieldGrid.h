@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include "core/FieldTable.h"
+#include "limits/FieldLimits.h"
 
 class FieldSelector;
 class QButtonGroup;
@@ -30,6 +31,9 @@ public:
     void ClearValues();
     // Light yellow behind field k's value box, white behind the others; no other selector set.
     void Highlight(int field);
+    // A value beyond a limit: yellow or red behind its box, whatever the highlight, and a tip
+    // that says which limit; Severity::None: as the highlight has it, and no tip.
+    void ShowJudgement(int field, Severity severity, const QString& tip);
 
 signals:
     // A selector was clicked; `pair` when Shift was held or it was a right-click.
@@ -39,8 +43,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void paintBox(int field);
+
     std::array<FieldSelector*, FIELD_COUNT> selectors_{};
     std::array<QLineEdit*, FIELD_COUNT> valueBoxes_{};
     std::array<QLabel*, FIELD_COUNT> unitLabels_{};
+    std::array<Severity, FIELD_COUNT> severities_{};
+    int highlighted_ = -1;
     QButtonGroup* group_;
 };

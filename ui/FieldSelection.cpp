@@ -81,6 +81,7 @@ void FieldSelection::PlotField(int field)
     Rows rows = gatherRows(store_, {field});
     chart_.ShowRows(rows.labels, {ChartSeries{FieldCaption(field), rows.columns[0], {}}});
     chartedFields_ = {field};
+    showLimits();
     view_.ShowRecord(1);
 }
 
@@ -91,7 +92,20 @@ void FieldSelection::PlotFieldPair(int first, int second)
                     {ChartSeries{FieldCaption(first), rows.columns[0], kFirstOfPair},
                      ChartSeries{FieldCaption(second), rows.columns[1], kSecondOfPair}});
     chartedFields_ = {first, second};
+    showLimits();
     view_.ShowRecord(1);
+}
+
+void FieldSelection::showLimits()
+{
+    std::vector<LimitBand> bands;
+    for (const int field : chartedFields_) {
+        if (limitsOf_) {
+            const std::vector<LimitBand> more = LimitBands(field, limitsOf_(field));
+            bands.insert(bands.end(), more.begin(), more.end());
+        }
+    }
+    chart_.ShowLimits(std::move(bands));
 }
 
 void FieldSelection::PlotSelectedField()

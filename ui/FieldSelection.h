@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
+
+#include "limits/FieldLimits.h"
 
 class FieldGrid;
 class QCheckBox;
@@ -13,7 +17,7 @@ class TelemetryChart;
 class TlmStore;
 
 // Selecting a field: highlight, frame caption, position, then its chart over all records
-// (or the chart of its pair).
+// (or the chart of its pair) with the spans beyond its limits.
 class FieldSelection {
 public:
     FieldSelection(const TlmStore& store, const FieldTexts& texts, FieldGrid& grid, QGroupBox& frame,
@@ -27,6 +31,8 @@ public:
     int SelectedField() const { return selected_; }
     // The chart tip for a row of the chart on show.
     QString DescribeRow(int row) const;
+    // Where the limits of a field charted come from; none: no limits are drawn.
+    void SetLimitsOf(std::function<const FieldLimits&(int field)> limitsOf) { limitsOf_ = std::move(limitsOf); }
 
 private:
     const TlmStore& store_;
@@ -39,4 +45,7 @@ private:
     TelemetryChart& chart_;
     QCheckBox& barsBox_;
     QList<int> chartedFields_;
+    std::function<const FieldLimits&(int field)> limitsOf_;
+
+    void showLimits();
 };

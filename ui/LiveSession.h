@@ -18,8 +18,8 @@ class SidsSharer;
 class TlmStore;
 
 // The window's live client: the connection to the KISS server with its reconnection, and
-// the pipeline that takes every live beacon into the store, to the share queue while
-// sharing runs, into the daily capture log and into the archive. The window hears of every record and is
+// the pipeline that judges every live beacon and takes it into the store, to the share
+// queue while sharing runs, into the daily capture log and into the archive. The window hears of every record and is
 // asked to redraw at most every 100 ms, however fast frames come.
 class LiveSession : public QObject, public RecordSink {
     Q_OBJECT
@@ -43,6 +43,8 @@ public:
     // Shares every live beacon with `sharer` and archives it with `archive` from now on;
     // none: no longer.
     void SendTo(SidsSharer* sharer, RecordSink* archive);
+    // Every live record is judged by `judge` before anything else takes it.
+    void JudgeWith(RecordSink* judge);
 
     void Take(const TelemetryRecord& record) override;
 
@@ -61,6 +63,7 @@ private:
     Clock& clock_;
     RecordPipeline pipeline_;
     CaptureLog captureLog_;
+    RecordSink* judge_ = nullptr;
     SidsSharer* sharer_ = nullptr;
     RecordSink* archive_ = nullptr;
     KissTcpClient client_;

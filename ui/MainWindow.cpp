@@ -21,6 +21,10 @@
 #include "archive/ArchiveStateText.h"
 #include "archive/ArchiveWriter.h"
 #include "sharing/SidsStation.h"
+#include "config/ProgramPlaces.h"
+#include "limits/JudgedSink.h"
+#include "ui/AlarmNotifier.h"
+#include "ui/AlarmsWindow.h"
 #include "ui/Artwork.h"
 #include "ui/ConnectionStates.h"
 #include "ui/ExportCommands.h"
@@ -29,6 +33,7 @@
 #include "ui/FieldSelection.h"
 #include "ui/ImportDialog.h"
 #include "ui/InfoDialog.h"
+#include "ui/LimitsDialog.h"
 #include "ui/LiveSession.h"
 #include "ui/RecordScrollBar.h"
 #include "ui/RecordView.h"
@@ -36,6 +41,7 @@
 #include "ui/StateLamp.h"
 #include "ui/TelemetryChart.h"
 #include "ui/WindowLook.h"
+#include "ui/WindowJudgement.h"
 #include "ui/WindowPlacement.h"
 #include "ui/history/HistoryWindow.h"
 
@@ -58,6 +64,11 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& c
     selection_ = std::make_unique<FieldSelection>(store_, texts_, *c.grid, *c.chartFrame, *c.recordScrollBar, *view_,
                                                   *c.chart, *c.barsBox);
     live_ = std::make_unique<LiveSession>(store_, places_.captureFolder, locale, clock);
+    judgement_ = std::make_unique<WindowJudgement>();
+    notifier_ = std::make_unique<AlarmNotifier>();
+    live_->JudgeWith(&judgement_->LiveJudge());
+    view_->SetJudge([this](int field, const TelemetryRecord& record) { return judgement_->Shown(field, record); });
+    selection_->SetLimitsOf([this](int field) -> const FieldLimits& { return judgement_->Fields()[static_cast<std::size_t>(field)]; });
     exports_ = std::make_unique<ExportCommands>(
         store_, texts_,
         ExportCommands::Controls{*c.grid, *c.obcTimeLabel, *c.rxTimeLabel, *c.statusLine, *c.clientArea, *c.barsBox,
@@ -92,6 +103,8 @@ MainWindow::~MainWindow()
 {
     cancelImport();
     live_->SendTo(nullptr, nullptr);
+    live_->JudgeWith(nullptr);
+    judgement_->SetLiveArchive(nullptr);
     if (!archive_)
         return;
     const ArchiveState end = archive_->Close();
@@ -120,6 +133,8 @@ void MainWindow::connectControls()
     connect(c.settings, &QAction::triggered, this, &MainWindow::ShowSettings);
     connect(c.history, &QAction::triggered, this, &MainWindow::ShowHistory);
     connect(c.fetchSatnogsDb, &QAction::triggered, this, &MainWindow::FetchFromSatnogsDb);
+    connect(c.alarms, &QAction::triggered, this, &MainWindow::ShowAlarms);
+    connect(c.limits, &QAction::triggered, this, &MainWindow::ShowLimits);
     connect(c.exit, &QAction::triggered, this, &QWidget::close);
     connect(c.writeCsvFile, &QAction::triggered, this, [this] { exports_->WriteCsvTable(); });
     connect(c.writeTlmFile, &QAction::triggered, this, [this] { exports_->WriteTlmReport(); });
@@ -136,6 +151,8 @@ void MainWindow::connectLive()
     connect(live_.get(), &LiveSession::RefreshDue, this, [this] { selection_->SelectField(selection_->SelectedField()); });
     connect(&live_->Log(), &CaptureLog::Written, this, &MainWindow::showCaptureLogWritten);
     connect(&live_->Log(), &CaptureLog::Failed, controls_.statusLine, &QLineEdit::setText);
+    connect(judgement_.get(), &WindowJudgement::AlarmChanged, this, [this](const AlarmChange& change) { notifier_->Tell(change); });
+    connect(judgement_.get(), &WindowJudgement::LatchedChanged, this, &MainWindow::showAlarms);
 }
 
 void MainWindow::connectImports()
@@ -167,6 +184,8 @@ void MainWindow::applySettings(const Settings& settings)
     controls_.snapshotButton->setVisible(settings.ScreenshotShown);
     exports_->SetImagePath(imagePath_, imagePath_ == places_.pictureFolder);
     QStringList status = settings.Problems;
+    if (const QString limits = judgement_->Load(LimitsFileOf(settings, places_)); !limits.isEmpty())
+        status << limits;
     if (const QString archive = applyArchive(settings); !archive.isEmpty())
         status << archive;
     if (const QString sharing = applySharing(settings.Sharing); !sharing.isEmpty())
@@ -206,6 +225,7 @@ QString MainWindow::applyArchive(const Settings& settings)
     cancelImport();
     delete fetch_;  // it fetches into the old archive
     live_->SendTo(sharing_ ? sharing_->sharer.get() : nullptr, nullptr);
+    judgement_->SetLiveArchive(nullptr);
     liveArchive_.reset();
     const QString lost = closeArchive();
     if (target.kind == ArchiveTarget::Kind::None)
@@ -213,6 +233,7 @@ QString MainWindow::applyArchive(const Settings& settings)
     archive_ = std::make_unique<ArchiveWriter>(target, QDir(places_.captureFolder).filePath(DEFAULT_ARCHIVE_FILE), clock_);
     liveArchive_ = std::make_unique<ArchiveSink>(*archive_, ReceptionSource::Live, QString(), station_, std::nullopt);
     live_->SendTo(sharing_ ? sharing_->sharer.get() : nullptr, liveArchive_.get());
+    judgement_->SetLiveArchive(liveArchive_.get());
     // What a writer told on its way out is not this one's.
     const QPointer<ArchiveWriter> writer(archive_.get());
     connect(archive_.get(), &ArchiveWriter::StateChanged, this, [this, writer](const ArchiveState& state) {
@@ -298,6 +319,37 @@ FetchDialog* MainWindow::FetchFromSatnogsDb()
     return fetch_;
 }
 
+AlarmsWindow* MainWindow::ShowAlarms()
+{
+    if (!alarms_) {
+        alarms_ = new AlarmsWindow(*judgement_, store_, archive_ ? archive_->Target() : ArchiveTarget{}, station_, clock_, this);
+        alarms_->setAttribute(Qt::WA_DeleteOnClose);
+        OpenBeside(*alarms_, *this);
+    }
+    alarms_->show();
+    alarms_->raise();
+    return alarms_;
+}
+
+void MainWindow::ShowLimits()
+{
+    auto* dialog = new LimitsDialog(judgement_->File(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &LimitsDialog::Applied, this, [this](const FieldLimitSet& fields) {
+        judgement_->Apply(fields);
+        view_->ShowRecordAtScrollBar();
+        selection_->PlotSelectedField();
+    });
+    dialog->open();
+}
+
+void MainWindow::showAlarms()
+{
+    if (const QString latched = judgement_->LatchedText(); !latched.isEmpty())
+        controls_.statusLine->setText(latched);
+    view_->ShowRecordAtScrollBar();
+}
+
 void MainWindow::showConnectionState()
 {
     const std::optional<int> wait = live_->Reconnection().SecondsLeft();
@@ -338,8 +390,11 @@ void MainWindow::showLiveRecord(const TelemetryRecord& record)
     controls_.recordScrollBar->SetMax(store_.RecordCount());
 }
 
-void MainWindow::showCaptureLogWritten(const QString& status)
+// Alarms latched stay in front of what the capture log tells of each frame.
+void MainWindow::showCaptureLogWritten(const QString& written)
 {
+    const QString latched = judgement_->LatchedText();
+    const QString status = latched.isEmpty() ? written : latched + QStringLiteral(" \u00b7 ") + written;
     if (storeFullTold_ || store_.DroppedCount() == 0) {
         controls_.statusLine->setText(status);
         return;
@@ -379,10 +434,12 @@ void MainWindow::startImport(ImportFormat format, const std::optional<QStringLis
         chosenFiles_ = InImportOrder(*chosen);
     cancelImport();
     importStop_ = std::stop_source();
-    if (archive_)
+    if (archive_) {
         importArchive_ = std::make_unique<ArchiveSink>(*archive_, ReceptionSource::KissFile, QString(), station_, importStop_.get_token());
+        importJudge_ = judgement_->JudgeFor(*importArchive_);
+    }
     ArchiveSink* archive = importArchive_.get();
-    import_.Start(chosenFiles_, format, live_->Pipeline().Carried(), archive, [archive, format](const QString& path) {
+    import_.Start(chosenFiles_, format, live_->Pipeline().Carried(), importJudge_.get(), [archive, format](const QString& path) {
         if (archive)
             archive->SetOrigin(IsSatnogsExport(format, path) ? ReceptionSource::SatnogsExport : ReceptionSource::KissFile,
                                QFileInfo(path).absoluteFilePath());
@@ -394,6 +451,7 @@ void MainWindow::cancelImport()
 {
     importStop_.request_stop();
     import_.Cancel();
+    importJudge_.reset();
     importArchive_.reset();
 }
 

@@ -18,7 +18,10 @@
 #include "sources/BackgroundImport.h"
 #include "ui/WindowControls.h"
 
+class AlarmsWindow;
+class AlarmNotifier;
 class ArchiveSink;
+class JudgedSink;
 class ArchiveWriter;
 struct ArchiveState;
 class ExportCommands;
@@ -28,6 +31,7 @@ class HistoryWindow;
 class InfoDialog;
 class LiveSession;
 class RecordView;
+class WindowJudgement;
 
 // The decoder's one window. It puts its parts together: the controls, the store of the
 // newest records with the record view and the chart, the live client, the file imports,
@@ -58,6 +62,10 @@ public:
     // "Fetch from SatNOGS DB...": VORNAK's frames fetched into the archive; none while
     // nothing is archived.
     FetchDialog* FetchFromSatnogsDb();
+    // "Alarms...": the alarms and events of the records in view, or of the archive.
+    AlarmsWindow* ShowAlarms();
+    // "Limits...": the limits file edited in a table; what it saves applies at once.
+    void ShowLimits();
 
     const TlmStore& Store() const { return store_; }
     const FieldTexts& Texts() const { return texts_; }
@@ -66,6 +74,7 @@ public:
     FieldSelection& Selection() { return *selection_; }
     LiveSession& Live() { return *live_; }
     ExportCommands& Exports() { return *exports_; }
+    WindowJudgement& Judgement() { return *judgement_; }
     const QString& ImagePath() const { return imagePath_; }
     const ProgramPlaces& Places() const { return places_; }
     // The archive's writer; none while nothing is archived.
@@ -92,6 +101,9 @@ private:
     // Ends the archive's writer at once; what it could not write, if anything.
     QString closeArchive();
     void showArchiveState(const ArchiveState& state);
+    // A live alarm came or was acknowledged: the status line says what stands, the record
+    // in view is judged again and a new or worse alarm is told on the desktop.
+    void showAlarms();
     void showOutputsState();
     void showInfo();
     // The live client's box: ticked, the store is emptied and the server connected.
@@ -128,6 +140,9 @@ private:
     QPointer<InfoDialog> info_;
     QPointer<HistoryWindow> history_;
     QPointer<FetchDialog> fetch_;
+    QPointer<AlarmsWindow> alarms_;
+    std::unique_ptr<WindowJudgement> judgement_;
+    std::unique_ptr<AlarmNotifier> notifier_;
     Clock& clock_;
     std::unique_ptr<ArchiveWriter> archive_;
     QString station_;  // who receives, as the archive keeps it
@@ -135,5 +150,6 @@ private:
     std::unique_ptr<ArchiveSink> liveArchive_;
     std::stop_source importStop_;
     std::unique_ptr<ArchiveSink> importArchive_;  // the running import's
+    std::unique_ptr<JudgedSink> importJudge_;     // judges what it archives
     std::optional<RunningSharing> sharing_;
 };

@@ -25,6 +25,8 @@ void RecordView::ShowRecord(int n)
     for (int i = 0; i < FIELD_COUNT; ++i) {
         if (const std::optional<QString> text = texts_.Display(i, record))
             grid_.ValueBox(i)->setText(*text);
+        const ShownJudgement shown = judge_ ? judge_(i, record) : ShownJudgement{};
+        grid_.ShowJudgement(i, shown.severity, shown.tip);
     }
     obcTime_.setText(QStringLiteral("OBC Time: ") + ObcTimeText(record, texts_.Locale()));
     rxTime_.setText(QStringLiteral("RX Time: ") + record.reception.text);

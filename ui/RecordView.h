@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+#include "ui/WindowJudgement.h"
+
 class FieldGrid;
 class FieldTexts;
 class QLabel;
@@ -7,12 +11,16 @@ class QLineEdit;
 class RecordScrollBar;
 class TlmStore;
 
-// Shows one stored record in the field grid, by each field's display class, with its
-// on-board clock and reception times, and the position "#n / max".
+// Shows one stored record in the field grid, by each field's display class and as its limits
+// judge it, with its on-board clock and reception times, and the position "#n / max".
 class RecordView {
 public:
     RecordView(const TlmStore& store, const FieldTexts& texts, FieldGrid& grid, QLabel& obcTime, QLabel& rxTime,
                QLineEdit& position, RecordScrollBar& scrollBar);
+
+    // How a field's value box shows a record's value beyond a limit.
+    using Judge = std::function<ShownJudgement(int field, const TelemetryRecord& record)>;
+    void SetJudge(Judge judge) { judge_ = std::move(judge); }
 
     // Record n of the store; a position beyond the stored records changes nothing.
     void ShowRecord(int n);
@@ -30,4 +38,5 @@ private:
     QLabel& rxTime_;
     QLineEdit& position_;
     RecordScrollBar& scrollBar_;
+    Judge judge_;
 };

@@ -35,17 +35,6 @@ QLineEdit* edit(QWidget* parent, const char* name, const QString& text)
     return box;
 }
 
-QLabel* warningLabel(QWidget* parent, const char* name)
-{
-    QLabel* label = NewPlainLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
-    QPalette warning = label->palette();
-    warning.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(warning);
-    return label;
-}
-
 // Tabs, line feeds and the like, and the separators some editors show as a new line.
 bool holdsControlCharacter(const QString& text)
 {
@@ -71,14 +60,14 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
       latitude_(edit(this, "latitudeEdit", current.Sharing.Latitude)),
       longitude_(edit(this, "longitudeEdit", current.Sharing.Longitude)),
       noradId_(edit(this, "noradIdEdit", current.Sharing.NoradId)),
-      plainHttpWarning_(warningLabel(this, "plainHttpWarning")),
+      plainHttpWarning_(NewWarningLabel(this, "plainHttpWarning")),
       satnogsDbUrl_(edit(this, "satnogsDbUrlEdit", current.SatnogsDb.Url)),
       satnogsToken_(edit(this, "satnogsTokenEdit", current.SatnogsDb.Token)),
       archive_(edit(this, "archiveEdit", current.Archive)),
       testArchive_(new QPushButton(QStringLiteral("Test connection"), this)),
       archiveAnswer_(NewPlainLabel(this)),
       defaultArchiveFile_(std::move(defaultArchiveFile)),
-      problem_(warningLabel(this, "problemLabel")),
+      problem_(NewWarningLabel(this, "problemLabel")),
       chooseFolder_([](QWidget* owner, const QString& start) { return QFileDialog::getExistingDirectory(owner, QString(), start); }),
       test_(this)
 {

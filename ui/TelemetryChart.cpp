@@ -113,6 +113,12 @@ void TelemetryChart::ShowAllRows()
     showView();
 }
 
+void TelemetryChart::ShowLimits(std::vector<LimitBand> bands)
+{
+    limits_ = std::move(bands);
+    viewport()->update();
+}
+
 void TelemetryChart::showData()
 {
     if (kind_ == ChartKind::Bars)
@@ -289,6 +295,7 @@ void TelemetryChart::drawForeground(QPainter* painter, const QRectF& rect)
 {
     QChartView::drawForeground(painter, rect);
     const PlotMapping plot = mapping();
+    DrawLimitBands(*painter, plot.plot, [&plot](double value) { return plot.At(plot.rowMin, value).y(); }, limits_);
     if (kind_ == ChartKind::Bars) {
         QList<BarsToDraw> bars;
         const QList<QBarSet*> sets = bars_->barSets();

@@ -13,6 +13,7 @@
 
 #include "ui/ChartPainting.h"
 #include "ui/ChartScale.h"
+#include "ui/LimitPainting.h"
 #include "ui/RowLabelRoom.h"
 #include "ui/RowWindow.h"
 
@@ -51,6 +52,9 @@ public:
     // The text of the tip for a row; no tip without it.
     void SetRowDescription(std::function<QString(int row)> describe) { describe_ = std::move(describe); }
     void ShowAllRows();
+    // The spans beyond the limits of the fields on show, drawn under the data.
+    void ShowLimits(std::vector<LimitBand> bands);
+    const std::vector<LimitBand>& Limits() const { return limits_; }
 
     ChartKind Kind() const { return kind_; }
     // The pen of the series on show: 1 pixel around bars, thick for lines.
@@ -128,6 +132,7 @@ private:
     RowWindow window_;
     int labelStep_ = 0;
     std::function<QString(int row)> describe_;
+    std::vector<LimitBand> limits_;
 
     // A press on the plot: a click unless it moves far enough to be a drag.
     std::optional<QPointF> pressedAt_;

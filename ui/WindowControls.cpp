@@ -118,6 +118,8 @@ void buildMenus(WindowControls& c, QMainWindow& window)
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     c.history = action(file, QStringLiteral("History..."), "historyAction", QKeySequence(Qt::CTRL | Qt::Key_H));
     c.fetchSatnogsDb = action(file, QStringLiteral("Fetch from SatNOGS DB..."), "fetchSatnogsDbAction");
+    c.alarms = action(file, QStringLiteral("Alarms..."), "alarmsAction", QKeySequence(Qt::CTRL | Qt::Key_L));
+    c.limits = action(file, QStringLiteral("Limits..."), "limitsAction");
     c.settings = action(file, QStringLiteral("Settings..."), "settingsAction");
     c.exit = action(file, QStringLiteral("Exit"), "exitAction", QKeySequence(Qt::CTRL | Qt::Key_Q));
 

@@ -42,6 +42,8 @@ struct WindowControls {
     QAction* openSatnogsCsv;
     QAction* history;
     QAction* fetchSatnogsDb;
+    QAction* alarms;
+    QAction* limits;
     QAction* settings;
     QAction* exit;
     QAction* writeCsvFile;

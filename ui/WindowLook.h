@@ -10,6 +10,10 @@ inline const QColor Background(240, 240, 240);
 inline const QColor Grey(128, 128, 128);
 inline const QColor White(255, 255, 255);
 inline const QColor Highlight(255, 255, 192);
+// Behind a value beyond a yellow or a red limit: strong enough to see at a glance, light
+// enough for black text.
+inline const QColor AlarmYellow(255, 214, 64);
+inline const QColor AlarmRed(255, 128, 112);
 inline const QColor Blue(0, 0, 255);
 
 QFont SansFont(qreal pointSize, bool bold = false);
