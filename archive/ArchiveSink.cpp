@@ -22,10 +22,7 @@ void ArchiveSink::Take(const TelemetryRecord& record)
                        std::exchange(judged_, {})};
     // The instant is read from the time text here rather than on the archive's thread, which
     // has enough to do.
-    if (!entry.reception.utcMs) {
-        if (const std::optional<QDateTime> utc = record.reception.Utc())
-            entry.reception.utcMs = utc->toMSecsSinceEpoch();
-    }
+    entry.reception.utcMs = record.reception.UtcMs();
     if (waitsUntil_)
         writer_.AddWaiting(std::move(entry), *waitsUntil_);
     else

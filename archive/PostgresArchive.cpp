@@ -41,12 +41,6 @@ QByteArray frameBytes(const BeaconFrame& frame)
     return QByteArray::fromRawData(reinterpret_cast<const char*>(frame.data()), BeaconFormat::FRAME_LENGTH);
 }
 
-std::optional<qint64> instantOf(const Reception& reception)
-{
-    const std::optional<QDateTime> utc = reception.Utc();
-    return utc ? std::optional(utc->toMSecsSinceEpoch()) : std::nullopt;
-}
-
 PostgresBatchRows batchRows(std::span<const ArchiveEntry> batch)
 {
     struct First {
@@ -60,7 +54,7 @@ PostgresBatchRows batchRows(std::span<const ArchiveEntry> batch)
     for (std::size_t i = 0; i < batch.size(); ++i) {
         const ArchiveEntry& entry = batch[i];
         const QByteArray frame = frameBytes(entry.frame);
-        const std::optional<qint64> rxMs = instantOf(entry.reception);
+        const std::optional<qint64> rxMs = entry.reception.UtcMs();
         const auto known = firstOfFrame.constFind(frame);
         if (known == firstOfFrame.cend()) {
             firstOfFrame.insert(frame, firsts.size());

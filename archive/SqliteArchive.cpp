@@ -378,11 +378,7 @@ const QByteArray& SqliteArchive::Utf8Of::operator()(const QString& next)
 bool SqliteArchive::writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qint64& receptionId, QString& why)
 {
     const QByteArray rxText = entry.reception.text.toUtf8();
-    std::optional<qint64> rxMs = entry.reception.utcMs;
-    if (!rxMs) {
-        if (const std::optional<QDateTime> received = entry.reception.Utc())
-            rxMs = received->toMSecsSinceEpoch();
-    }
+    const std::optional<qint64> rxMs = entry.reception.UtcMs();
     TelemetryRecord record;
     record.frame = entry.frame;
     const std::optional<QDateTime> obc = ObcTime(record);

@@ -1,8 +1,10 @@
 // The history window over an archive of 1,000,000 beacons, a year of them: opening it until
 // its chart is painted (and how much of that the window's thread was busy), choosing another
-// field, and one wheel notch of zoom, painted.
+// field, one wheel notch of zoom, painted, and what a field's limits and alarms add to its
+// drawing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include <QApplication>
@@ -125,5 +127,56 @@ void BM_ZoomNotchOverAMillion(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZoomNotchOverAMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The battery's lane over the year with four limits and 50,000 alarms (one every 20
+// records, red and yellow in turn) and 10,000 events, against the same lane bare: painted
+// in turn, the time is the painting with them; `added_ms` the median, pair by pair, of what
+// they add.
+void BM_AlarmBandsOverAMillion(benchmark::State& state)
+{
+    const auto window = openAndWait(1);
+    HistoryChart& chart = window->Chart();
+    FieldLimitSet limits{};
+    limits[1].redLow = 4.0;
+    limits[1].yellowLow = 4.5;
+    limits[1].yellowHigh = 8.0;
+    limits[1].redHigh = 8.5;
+    Judgements judged;
+    for (int n = 0; n < FRAMES; n += 20) {
+        AlarmRow alarm;
+        alarm.field = 1;
+        alarm.severity = n % 40 == 0 ? Severity::Red : Severity::Yellow;
+        alarm.startMs = FIRST_MS + n * STEP_MS;
+        alarm.endMs = FIRST_MS + (n + 5) * STEP_MS;
+        judged.alarms.push_back(alarm);
+    }
+    for (int n = 0; n < FRAMES; n += 100) {
+        TelemetryEvent event;
+        event.at.rxMs = FIRST_MS + n * STEP_MS;
+        judged.events.push_back(event);
+    }
+    AlarmTimeline timeline;
+    timeline.Set(judged);
+    std::vector<double> added;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        chart.SetLimits({});
+        chart.SetTimeline(nullptr);
+        timer.start();
+        chart.repaint();
+        const double bareMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        chart.SetLimits(limits);
+        chart.SetTimeline(&timeline);
+        timer.start();
+        chart.repaint();
+        const double withMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(withMs / 1000);
+        added.push_back(withMs - bareMs);
+    }
+    std::sort(added.begin(), added.end());
+    state.counters["added_ms"] = added[added.size() / 2];
+    state.counters["alarms_drawn"] = static_cast<double>(chart.DrawnAlarms().at(0).size());
+}
+BENCHMARK(BM_AlarmBandsOverAMillion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace

@@ -36,7 +36,9 @@ std::unique_ptr<DecoderLimits> DecoderLimits::Start(const DecodeArguments& argum
     std::unique_ptr<DecoderLimits> made(new DecoderLimits(limits, arguments.failOnAlarm, err));
     if (arguments.alarmsPath.isEmpty())
         return made;
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered | (appending ? QIODevice::Append : QIODevice::Truncate);
+    // Each line as it comes while frames arrive live; a file's in blocks, flushed at the end.
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | (arguments.host.isEmpty() ? QIODevice::NotOpen : QIODevice::Unbuffered)
+                                   | (appending ? QIODevice::Append : QIODevice::Truncate);
     const bool opened = arguments.alarmsPath == STANDARD_INPUT ? made->alarmsFile_.open(stderr, mode)
                                                              : (made->alarmsFile_.setFileName(arguments.alarmsPath), made->alarmsFile_.open(mode));
     if (!opened) {
@@ -62,9 +64,14 @@ void DecoderLimits::Alarm(const AlarmChange& change)
 
 int DecoderLimits::Finish(int status)
 {
-    if (lines_ && !lines_->FirstFailure().isEmpty()) {
-        err_ << "vornak-decode: cannot write " << alarmsFile_.fileName() << ": " << lines_->FirstFailure() << '\n';
-        status = status == 0 ? 1 : status;
+    if (lines_) {
+        QString failure = lines_->FirstFailure();
+        if (!alarmsFile_.flush() && failure.isEmpty())
+            failure = alarmsFile_.errorString();
+        if (!failure.isEmpty()) {
+            err_ << "vornak-decode: cannot write " << alarmsFile_.fileName() << ": " << failure << '\n';
+            status = status == 0 ? 1 : status;
+        }
     }
     return failOnAlarm_ && sawRed_ ? RED_ALARM_STATUS : status;
 }

@@ -50,6 +50,11 @@ std::optional<QDateTime> Reception::Utc() const
     return ReceptionTimeUtc(text);
 }
 
+std::optional<qint64> Reception::UtcMs() const
+{
+    return utcMs ? utcMs : ReceptionTimeMs(text);
+}
+
 int FieldRaw(int field, const TelemetryRecord& record)
 {
     const FieldDef& def = BeaconFormat::FIELDS[static_cast<std::size_t>(field)];

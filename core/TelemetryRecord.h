@@ -23,6 +23,7 @@ struct Reception {
     // The instant: the one the source gave, or else read from a text such as
     // "2022-01-26 19:39:39.123 UTC"; none when neither tells it.
     std::optional<QDateTime> Utc() const;
+    std::optional<qint64> UtcMs() const;
 };
 
 // One decoded beacon: its frame and its reception. Every value is the frame's: a field's

@@ -1,11 +1,11 @@
 #include "limits/AlarmLines.h"
 
-#include <QDateTime>
 #include <QLocale>
 
 #include "core/BeaconFormat.h"
 #include "core/FieldColumns.h"
 #include "core/JsonText.h"
+#include "core/time/CivilTime.h"
 
 namespace {
 
@@ -32,8 +32,9 @@ public:
             out_ += "null";
             return *this;
         }
-        const QDateTime utc = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
-        return Text(key, utc.toString(*ms % 1000 == 0 ? QStringLiteral("yyyy-MM-ddTHH:mm:ssZ") : QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
+        member(key);
+        out_ += '"' + CivilUtcText(*ms, 'T', true) + "Z\"";
+        return *this;
     }
     QByteArray End() { return out_ + "}\n"; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -53,15 +54,41 @@ private:
         int red = 0;     // of them, beyond a red one
         int inside = 0;  // records in a row back inside while an alarm stands
         std::optional<AlarmChange> run;  // the records beyond in a row, and what they crossed
+        double worstDistance = 0;        // how far its worst value is beyond its limit
         std::optional<RecordMark> backInside;
         bool standing = false;
     };
 
-    Crossing judge(int field, double value) const;
+    // What each byte a field can be read from crosses, worked out once per set of limits:
+    // records come by the million, and most of their fields are inside.
+    struct ByteCrossings {
+        std::array<std::uint8_t, 256> of{};  // into `crossings`; 0 is inside
+        std::vector<Crossing> crossings;
+        std::vector<double> distance;  // for each byte, how far beyond the limit crossed
+        // Limits taken away end an alarm at the first record back inside.
+        int persistence = 1;
+    };
+
+    // The fields with limits, or with an alarm standing, read from one byte of the frame, and
+    // which of the byte's values any of them crosses: most records leave most bytes unread.
+    struct ByteFields {
+        struct Field {
+            int field = 0;
+            int bit = -1;       // the whole byte if negative
+            bool busy = false;  // beyond a limit, or its alarm stands
+        };
+        int byte = 0;  // from 1
+        std::vector<Field> fields;
+        std::array<bool, 256> crosses{};
+        int busy = 0;  // of the fields, those beyond a limit or with an alarm standing
+    };
+    class LazyMark;
+
+    // Whether the field is now beyond a limit or its alarm stands.
+    bool judge(int field, int raw, LazyMark& mark, std::vector<AlarmChange>& changes);
 
     FieldLimitSet limits_;
-    // The crossings of a word field's words, worked out once: records come by the million.
-    std::array<std::vector<Crossing>, FIELD_COUNT> wordCrossings_;
-    std::vector<int> judged_;  // the fields with limits
+    std::array<ByteCrossings, FIELD_COUNT> byteCrossings_;
+    std::vector<ByteFields> judged_;  // in byte order
     std::array<FieldState, FIELD_COUNT> states_{};
 };

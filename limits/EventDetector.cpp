@@ -31,18 +31,24 @@ QString EventKindName(TelemetryEvent::Kind kind)
 std::vector<TelemetryEvent> EventDetector::Take(const TelemetryRecord& record)
 {
     std::vector<TelemetryEvent> events;
-    const RecordMark mark = RecordMark::Of(record);
+    const std::optional<qint64> rxMs = record.reception.UtcMs();
     const quint32 obc = ObcSeconds(record);
     const double mode = FieldValue(OPERATION_MODE, record);
-    if (rxMs_ && mark.rxMs && *mark.rxMs - *rxMs_ > GAP_MS)
-        events.push_back({TelemetryEvent::Kind::ReceptionGap, mark, QStringLiteral("nothing received for %1").arg(duration(*mark.rxMs - *rxMs_))});
+    if (rxMs_ && rxMs && *rxMs - *rxMs_ > GAP_MS)
+        events.push_back({TelemetryEvent::Kind::ReceptionGap, {}, QStringLiteral("nothing received for %1").arg(duration(*rxMs - *rxMs_))});
     if (obcSeconds_ && obc < *obcSeconds_ && (*obcSeconds_ - obc > FALL_BACK_S || obc < NEAR_EPOCH_S))
-        events.push_back({TelemetryEvent::Kind::ObcRestart, mark, QStringLiteral("on-board clock fell back %1 s").arg(*obcSeconds_ - obc)});
+        events.push_back({TelemetryEvent::Kind::ObcRestart, {}, QStringLiteral("on-board clock fell back %1 s").arg(*obcSeconds_ - obc)});
     if (mode_ && mode != *mode_)
-        events.push_back({TelemetryEvent::Kind::ModeChange, mark, QStringLiteral("%1 to %2").arg(modeWord(*mode_), modeWord(mode))});
+        events.push_back({TelemetryEvent::Kind::ModeChange, {}, QStringLiteral("%1 to %2").arg(modeWord(*mode_), modeWord(mode))});
+    // Read whole only for a record that tells something: most tell nothing.
+    if (!events.empty()) {
+        const RecordMark mark = RecordMark::Of(record);
+        for (TelemetryEvent& event : events)
+            event.at = mark;
+    }
     obcSeconds_ = obc;
     mode_ = mode;
-    if (mark.rxMs)
-        rxMs_ = mark.rxMs;
+    if (rxMs)
+        rxMs_ = rxMs;
     return events;
 }

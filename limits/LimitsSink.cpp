@@ -16,6 +16,13 @@ void LimitsSink::RemoveSink(AlarmSink& sink)
 
 void LimitsSink::Take(const TelemetryRecord& record)
 {
+    // The reception instant read from its text once, for the tracker and the detector alike.
+    if (!record.reception.utcMs) {
+        TelemetryRecord timed = record;
+        timed.reception.utcMs = record.reception.UtcMs();
+        if (timed.reception.utcMs)
+            return Take(timed);
+    }
     for (const AlarmChange& change : tracker_.Take(record)) {
         for (AlarmSink* sink : sinks_)
             sink->Alarm(change);

@@ -299,6 +299,8 @@ HistoryWindow* MainWindow::ShowHistory()
     delete history_;
     const ArchiveTarget target = archive_ ? archive_->Target() : ArchiveTarget{};
     history_ = new HistoryWindow(target, archive_.get(), selection_->SelectedField(), texts_.Locale(), clock_, this);
+    history_->SetLimits(judgement_->Fields());
+    connect(judgement_.get(), &WindowJudgement::LimitsChanged, history_, &HistoryWindow::SetLimits);
     OpenBeside(*history_, *this);
     history_->show();
     return history_;

@@ -33,6 +33,7 @@ void WindowJudgement::Apply(const FieldLimitSet& fields)
 {
     fields_ = fields;
     live_.SetLimits(fields);
+    emit LimitsChanged(fields_);
 }
 
 void WindowJudgement::SetLiveArchive(ArchiveSink* archive)

@@ -57,6 +57,8 @@ signals:
     void AlarmChanged(const AlarmChange& change);
     // The latched alarms changed: one came, or was acknowledged.
     void LatchedChanged();
+    // The limits were read or set anew.
+    void LimitsChanged(const FieldLimitSet& fields);
 
 private:
     void Alarm(const AlarmChange& change) override;

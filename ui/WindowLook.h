@@ -15,6 +15,8 @@ inline const QColor Highlight(255, 255, 192);
 inline const QColor AlarmYellow(255, 214, 64);
 inline const QColor AlarmRed(255, 128, 112);
 inline const QColor Blue(0, 0, 255);
+// An event's mark on a time axis: apart from every field's colour and the alarms'.
+inline const QColor EventMark(64, 64, 160);
 
 QFont SansFont(qreal pointSize, bool bold = false);
 QFont MonospaceFont(qreal pointSize);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include <QRegularExpression>
 
+#include "core/time/CivilTime.h"
 #include "core/time/LocaleText.h"
 
 namespace {
@@ -37,19 +37,55 @@ std::optional<QDateTime> Epoch2000SecondsToDate(double seconds)
     return addSeconds(epoch, seconds);
 }
 
+std::optional<qint64> ReceptionTimeMs(QStringView text)
+{
+    // Read by hand: every record's reception time is read where records are judged and
+    // archived, by the million.
+    qsizetype at = 0;
+    bool read = true;  // every part so far
+    const auto digits = [&text, &at, &read](int count) {
+        int value = 0;
+        for (int n = 0; read && n < count; ++n, ++at) {
+            read = at < text.size() && text[at] >= u'0' && text[at] <= u'9';
+            if (read)
+                value = value * 10 + (text[at].unicode() - u'0');
+        }
+        return value;
+    };
+    const auto separator = [&text, &at, &read](char16_t wanted) {
+        read = read && at < text.size() && !text[at].isDigit() && (wanted == 0 || text[at] == wanted);
+        ++at;
+    };
+    const int year = digits(4);
+    separator(u'-');
+    const int month = digits(2);
+    separator(u'-');
+    const int day = digits(2);
+    separator(u' ');
+    const int hour = digits(2);
+    separator(0);
+    const int minute = digits(2);
+    separator(0);
+    const int second = digits(2);
+    int ms = 0;
+    if (read && at < text.size() && text[at] == u'.') {
+        ++at;
+        ms = digits(3);
+    }
+    if (!read || (text.sliced(at) != u"" && text.sliced(at) != u" UTC"))
+        return std::nullopt;
+    if (year < 1 || !IsCivilDate(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) || hour > 23 || minute > 59
+        || second > 59)
+        return std::nullopt;
+    const qint64 days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    return ((days * 24 + hour) * 60 + minute) * 60000 + second * 1000 + ms;
+}
+
 std::optional<QDateTime> ReceptionTimeUtc(QStringView text)
 {
-    static const QRegularExpression stamp(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2})\\D(\\d{2})\\D(\\d{2})(?:\\.(\\d{3}))?(?: UTC)?$"));
-    const QRegularExpressionMatch match = stamp.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const auto number = [&match](int group) { return match.capturedView(group).toInt(); };
-    const QDate date(number(1), number(2), number(3));
-    const QTime time(number(4), number(5), number(6), match.capturedView(7).isEmpty() ? 0 : number(7));
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    if (const std::optional<qint64> ms = ReceptionTimeMs(text))
+        return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+    return std::nullopt;
 }
 
 QString UtcStamp(const LocaleText& locale, const QDateTime& utcNow)

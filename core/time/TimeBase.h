@@ -20,3 +20,5 @@ QString UtcStamp(const LocaleText& locale, const QDateTime& utcNow);
 // "yyyy-MM-dd", a blank, a time "HH:mm:ss" (any one separator), perhaps ".zzz" and " UTC".
 // None for any other text.
 std::optional<QDateTime> ReceptionTimeUtc(QStringView text);
+// The same instant in milliseconds since 1970-01-01 00:00:00 UTC.
+std::optional<qint64> ReceptionTimeMs(QStringView text);

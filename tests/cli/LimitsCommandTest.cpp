@@ -85,6 +85,15 @@ TEST_F(LimitsCommand, EverySagIsToldAndArchived)
     EXPECT_EQ(written.readAll(), SAGGING_ALARMS);
 }
 
+// Alarm lines that cannot be written fail the run, named, even where they wait to be written
+// until the end.
+TEST_F(LimitsCommand, AlarmLinesThatCannotBeWrittenFailTheRun)
+{
+    const Run full = run({"--limits", limits(), "--alarms", "/dev/full", "-o", folder.filePath("out.csv"), pass()});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(full.err.contains(QStringLiteral("cannot write /dev/full: "))) << full.err.toStdString();
+}
+
 // Status 4 tells a monitoring script that a red alarm started; a yellow one does not.
 TEST_F(LimitsCommand, FailOnAlarmEndsWithFourOnlyForRed)
 {

@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "archive/ArchiveWriter.h"
 #include "archive/SqliteArchive.h"
@@ -355,6 +357,117 @@ TEST_F(HistoryWindowTest, OlderFramesTheArchiveGainsAppearAmongTheOthers)
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
     EXPECT_EQ(times[20], tenDaysAgo) << "after the pass of 40 days ago";
     EXPECT_EQ(window->Records().Values(VOLTS)[20], (150 + 60) / 20.0);
+}
+
+// An alarm of the battery in each pass of the fixture: red 40 days ago, yellow 3 days ago
+// (both ended), red two hours ago and standing; a mode change in the first pass. Each is
+// kept with the archived records that cause it.
+Judgements passAlarms(qint64 now)
+{
+    const auto beacon = [now](qint64 passAgoMs, int n) { return pass(now - passAgoMs, n + 1, 10).back(); };
+    const auto alarm = [&](qint64 passAgoMs, int first, std::optional<int> end, Severity severity) {
+        AlarmRow row;
+        row.field = VOLTS;
+        row.severity = severity;
+        row.limit = QStringLiteral("red_low");
+        row.startMs = beacon(passAgoMs, first).reception.utcMs;
+        row.firstFrame = row.lastFrame = beacon(passAgoMs, first).frame;
+        if (end) {
+            row.endMs = beacon(passAgoMs, *end).reception.utcMs;
+            row.endFrame = beacon(passAgoMs, *end).frame;
+        }
+        return row;
+    };
+    Judgements judged;
+    judged.alarms = {alarm(40 * DAY_MS, 2, 6, Severity::Red), alarm(3 * DAY_MS, 3, 5, Severity::Yellow),
+                     alarm(7200000, 1, std::nullopt, Severity::Red)};
+    TelemetryEvent modeChange;
+    modeChange.kind = TelemetryEvent::Kind::ModeChange;
+    modeChange.at.rxMs = beacon(40 * DAY_MS, 3).reception.utcMs;
+    modeChange.at.frame = beacon(40 * DAY_MS, 3).frame;
+    modeChange.detail = QStringLiteral("NOMINAL to SAFE");
+    judged.events = {modeChange};
+    return judged;
+}
+
+// The archive's alarms shade their field's lane, its events stand on the time axis, and
+// "Next alarm" and "Previous alarm" move the view to each in turn, the status line naming it.
+TEST_F(HistoryWindowTest, AlarmsAndEventsStandOnTheTimeAxisAndTheButtonsGoToThem)
+{
+    const qint64 now = clock.NowUtc().toMSecsSinceEpoch();
+    {
+        SqliteArchive archive(file);
+        QString why;
+        ASSERT_TRUE(archive.Open(why) && archive.WriteJudgements(passAlarms(now), false, why)) << why.toStdString();
+    }
+    const auto window = open();
+    window->ChooseFields({VOLTS, TEMP});
+    paint(*window);
+    const HistoryChart& chart = window->Chart();
+    ASSERT_EQ(chart.DrawnAlarms().size(), 2u);
+    ASSERT_EQ(chart.DrawnAlarms()[0].size(), 3u) << "the battery's three alarms, apart over 40 days";
+    EXPECT_EQ(chart.DrawnAlarms()[0][0].severity, Severity::Red);
+    EXPECT_EQ(chart.DrawnAlarms()[0][1].severity, Severity::Yellow);
+    const double msPerColumn = static_cast<double>(chart.ViewToMs() - chart.ViewFromMs()) / static_cast<int>(chart.PlotArea().width());
+    EXPECT_NEAR(chart.DrawnAlarms()[0][2].toColumn, (window->Records().Times().back() - chart.ViewFromMs()) / msPerColumn, 1)
+        << "the standing alarm reaches the last record";
+    EXPECT_TRUE(chart.DrawnAlarms()[1].empty()) << "the temperature has none";
+    EXPECT_EQ(chart.DrawnEvents(), 1);
+
+    auto* next = window->findChild<QPushButton*>(QStringLiteral("historyNextAlarm"));
+    auto* previous = window->findChild<QPushButton*>(QStringLiteral("historyPreviousAlarm"));
+    ASSERT_TRUE(next && previous);
+    EXPECT_TRUE(next->isEnabled());
+    // Zoomed in to hours, from the middle of the 40 days.
+    for (int notch = 0; notch < 20; ++notch) {
+        const QPointF middle = chart.PlotArea().center();
+        QWheelEvent wheel(middle, chart.mapToGlobal(middle), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&window->Chart(), &wheel);
+    }
+    const auto centre = [&] { return (chart.ViewFromMs() + chart.ViewToMs()) / 2; };
+    const qint64 span = chart.ViewToMs() - chart.ViewFromMs();
+    next->click();
+    EXPECT_EQ(centre(), now - 3 * DAY_MS + 90000) << "the fourth beacon of the pass";
+    EXPECT_EQ(chart.ViewToMs() - chart.ViewFromMs(), span) << "the span is kept";
+    EXPECT_TRUE(window->Status().startsWith(QStringLiteral("Battery Volt yellow from "))) << window->Status().toStdString();
+    next->click();
+    EXPECT_TRUE(window->Status().startsWith(QStringLiteral("Battery Volt red since "))) << window->Status().toStdString();
+    EXPECT_EQ(centre(), now - 7200000 + 30000);
+    next->click();
+    EXPECT_EQ(window->Status(), QStringLiteral("No more alarms of the fields charted that way"));
+    previous->click();
+    EXPECT_TRUE(window->Status().startsWith(QStringLiteral("Battery Volt yellow from "))) << "from the alarm shown, not the view's middle";
+    previous->click();
+    EXPECT_TRUE(window->Status().startsWith(QStringLiteral("Battery Volt red from "))) << window->Status().toStdString();
+
+    window->ChooseRange(HistoryRange::Week);
+    previous->click();
+    EXPECT_EQ(window->Status(), QStringLiteral("No more alarms of the fields charted that way")) << "none in the range before the view";
+
+    window->ChooseFields({TEMP});
+    EXPECT_FALSE(next->isEnabled()) << "no alarm of the fields charted";
+}
+
+// A field's limits shade its lane beyond them.
+TEST_F(HistoryWindowTest, TheLimitsShadeTheLaneBeyondThem)
+{
+    const auto window = open();
+    paint(*window);
+    const std::vector<ReducedPoint> drawn = window->Chart().DrawnPoints().at(0);
+    const auto [low, high] = std::minmax_element(drawn.begin(), drawn.end(),
+                                                 [](const ReducedPoint& a, const ReducedPoint& b) { return a.value < b.value; });
+    const QRectF plot = window->Chart().PlotArea();
+    // Between the passes no line is drawn: the band alone colours the lane there.
+    const auto redness = [&](qreal y) {
+        const QColor pixel = window->Chart().grab().toImage().pixelColor(QPointF(plot.center().x(), y).toPoint());
+        return pixel.red() - pixel.green();
+    };
+    EXPECT_EQ(redness(plot.bottom() - 8), 0) << "no limits, no band";
+    FieldLimitSet limits{};
+    limits[VOLTS].redLow = (low->value + high->value) / 2;
+    window->SetLimits(limits);
+    EXPECT_GT(redness(plot.bottom() - 8), 10) << "below red_low";
+    EXPECT_EQ(redness(plot.top() + plot.height() / 4), 0) << "above it";
 }
 
 TEST(HistoryMenu, OpensOnTheSelectedFieldOfTheWindowsArchive)

@@ -12,6 +12,8 @@
 #include "core/BeaconFormat.h"
 #include "ui/ChartScale.h"
 #include "ui/ChartTipLabel.h"
+#include "ui/LimitPainting.h"
+#include "ui/WindowLook.h"
 #include "ui/history/HistoryRanges.h"
 #include "ui/history/HistoryRecords.h"
 
@@ -24,6 +26,9 @@ constexpr qreal LANE_GAP = 10;
 constexpr qreal TICK_LENGTH = 4;
 constexpr qreal LABEL_SPACING = 16;
 constexpr int DRAG_DISTANCE = 3;
+// The solid foot of an alarm's interval, and an event's mark on the time axis.
+constexpr qreal ALARM_MARK = 4;
+constexpr qreal EVENT_MARK = 8;
 // A record alone in its stretch is a dot this wide, and so are the points of a field against
 // another while they are few.
 constexpr qreal MARKER_DIAMETER = 6;
@@ -110,6 +115,24 @@ void HistoryChart::SetRecords(const HistoryRecords* records)
     update();
 }
 
+void HistoryChart::SetLimits(const FieldLimitSet& limits)
+{
+    limits_ = limits;
+    update();
+}
+
+void HistoryChart::SetTimeline(const AlarmTimeline* timeline)
+{
+    timeline_ = timeline;
+    update();
+}
+
+void HistoryChart::CentreOn(qint64 ms)
+{
+    const qint64 span = viewTo_ - viewFrom_;
+    showView(ms - span / 2, span);
+}
+
 void HistoryChart::ShowFields(const QList<int>& fields, Mode mode)
 {
     fields_ = fields;
@@ -167,6 +190,8 @@ void HistoryChart::paintEvent(QPaintEvent*)
     ticks_.clear();
     labelRects_.clear();
     dots_ = 0;
+    drawnAlarms_.clear();
+    drawnEvents_ = 0;
     const QRectF plot = PlotArea();
     if (!records_ || fields_.isEmpty() || plot.width() < 1 || plot.height() < 1)
         return;
@@ -185,6 +210,7 @@ void HistoryChart::paintOverTime(QPainter& painter, const QRectF& plot)
         paintLane(painter, lane, fields_[n], COLOURS[n % COLOURS.size()]);
     }
     paintTimeAxis(painter, plot);
+    paintEvents(painter, plot);
 }
 
 void HistoryChart::paintLane(QPainter& painter, const QRectF& lane, int field, const QColor& colour)
@@ -213,6 +239,9 @@ void HistoryChart::paintLane(QPainter& painter, const QRectF& lane, int field, c
 
     painter.save();
     painter.setClipRect(area);
+    paintAlarms(painter, area, field);
+    DrawLimitBands(painter, area, [&](double value) { return yOf(value, scale, area); },
+                   LimitBands(field, limits_[static_cast<std::size_t>(field)]));
     painter.setRenderHint(QPainter::Antialiasing, false);
     // A line one pixel wide is drawn as it is; a wider one is stroked as a polygon, several
     // times slower over the two points of every pixel column.
@@ -246,6 +275,54 @@ void HistoryChart::paintLane(QPainter& painter, const QRectF& lane, int field, c
         flush();
     painter.restore();
     drawn_.push_back(std::move(points));
+}
+
+// The field's alarms in view, shaded over the lane and marked solid along its foot.
+void HistoryChart::paintAlarms(QPainter& painter, const QRectF& area, int field)
+{
+    if (!timeline_ || records_->Count() == 0) {
+        drawnAlarms_.emplace_back();
+        return;
+    }
+    const int columns = static_cast<int>(area.width());
+    std::vector<ColumnSpan> spans = SpansInColumns(timeline_->Of(field), viewFrom_, viewTo_, columns, records_->Times().back());
+    const qreal columnWidth = area.width() / columns;
+    for (const ColumnSpan& span : spans) {
+        const QColor colour = span.severity == Severity::Red ? WindowLook::AlarmRed : WindowLook::AlarmYellow;
+        const qreal left = area.left() + span.fromColumn * columnWidth;
+        const qreal width = (span.toColumn - span.fromColumn + 1) * columnWidth;
+        QColor shade = colour;
+        shade.setAlpha(90);
+        painter.fillRect(QRectF(left, area.top(), width, area.height()), shade);
+        painter.fillRect(QRectF(left, area.bottom() - ALARM_MARK, width, ALARM_MARK), colour.darker(130));
+    }
+    drawnAlarms_.push_back(std::move(spans));
+}
+
+// Each event in view as a small mark standing on the time axis, one per pixel column.
+void HistoryChart::paintEvents(QPainter& painter, const QRectF& plot)
+{
+    if (!timeline_)
+        return;
+    const std::vector<EventMark>& events = timeline_->Events();
+    const auto first = std::lower_bound(events.begin(), events.end(), viewFrom_,
+                                        [](const EventMark& event, qint64 ms) { return event.atMs < ms; });
+    const qreal msPerPx = static_cast<qreal>(viewTo_ - viewFrom_) / plot.width();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(WindowLook::EventMark);
+    int lastColumn = -1;
+    for (auto event = first; event != events.end() && event->atMs < viewTo_; ++event) {
+        const qreal x = plot.left() + static_cast<qreal>(event->atMs - viewFrom_) / msPerPx;
+        if (static_cast<int>(x) == lastColumn)
+            continue;
+        lastColumn = static_cast<int>(x);
+        const qreal y = plot.bottom();
+        painter.drawPolygon(QPolygonF{QPointF(x, y - EVENT_MARK), QPointF(x - EVENT_MARK / 2, y), QPointF(x + EVENT_MARK / 2, y)});
+        ++drawnEvents_;
+    }
+    painter.restore();
 }
 
 void HistoryChart::paintTimeAxis(QPainter& painter, const QRectF& plot)

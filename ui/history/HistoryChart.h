@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QWidget>
 
+#include "limits/FieldLimits.h"
+#include "ui/history/AlarmTimeline.h"
 #include "ui/history/ColumnReduction.h"
 #include "ui/history/TimeTicks.h"
 
@@ -19,7 +21,9 @@ class QLabel;
 // the minimum and maximum of its records, so a year draws as fast as a pass; word fields
 // (modes, switches) draw as steps; no line crosses a gap in the receptions. The wheel
 // zooms around the pointer, a drag pans, a double-click shows the whole range again, and
-// a tip names the record under the pointer. Against another field: one point per record.
+// a tip names the record under the pointer. Each lane shows its field's limits as bands and
+// lines and its alarms as shaded intervals; events are marked on the time axis. Against
+// another field: one point per record.
 class HistoryChart : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +43,12 @@ public:
     // within it. A double-click shows it all.
     void SetRange(qint64 fromMs, qint64 toMs);
     void ShowWholeRange();
+    // The limits drawn in each field's lane.
+    void SetLimits(const FieldLimitSet& limits);
+    // The alarms and events drawn; they stay the window's. Call again after they change.
+    void SetTimeline(const AlarmTimeline* timeline);
+    // The view moved so that `ms` is in its middle, its span kept.
+    void CentreOn(qint64 ms);
     // The tip's text for a record.
     void SetRecordDescription(std::function<QString(std::size_t record)> describe) { describe_ = std::move(describe); }
 
@@ -53,6 +63,9 @@ public:
     const std::vector<TimeTick>& DrawnTicks() const { return ticks_; }
     // The rectangles of the time axis's labels as last painted, in widget coordinates.
     const QList<QRectF>& DrawnLabelRects() const { return labelRects_; }
+    // Per lane, the alarm intervals drawn in the last paint; and the events marked.
+    const std::vector<std::vector<ColumnSpan>>& DrawnAlarms() const { return drawnAlarms_; }
+    int DrawnEvents() const { return drawnEvents_; }
     // Points drawn in the last paint against another field.
     int DrawnDots() const { return dots_; }
     QRectF PlotArea() const;
@@ -69,7 +82,9 @@ protected:
 private:
     void paintOverTime(QPainter& painter, const QRectF& plot);
     void paintLane(QPainter& painter, const QRectF& lane, int field, const QColor& colour);
+    void paintAlarms(QPainter& painter, const QRectF& area, int field);
     void paintTimeAxis(QPainter& painter, const QRectF& plot);
+    void paintEvents(QPainter& painter, const QRectF& plot);
     void paintOneAgainstAnother(QPainter& painter, const QRectF& plot);
     qint64 timeAt(qreal x) const;
     qreal valueAxisRoom() const;
@@ -78,6 +93,8 @@ private:
     void showTip(QPointF position);
 
     const HistoryRecords* records_ = nullptr;
+    FieldLimitSet limits_{};
+    const AlarmTimeline* timeline_ = nullptr;
     QList<int> fields_;
     Mode mode_ = Mode::OverTime;
     qint64 rangeFrom_ = 0;
@@ -92,4 +109,6 @@ private:
     std::vector<TimeTick> ticks_;
     QList<QRectF> labelRects_;
     int dots_ = 0;
+    std::vector<std::vector<ColumnSpan>> drawnAlarms_;
+    int drawnEvents_ = 0;
 };

@@ -64,7 +64,9 @@ HistoryWindow::HistoryWindow(ArchiveTarget target, ArchiveWriter* writer, int fi
     : QWidget(parent, Qt::Window), texts_(locale), clock_(clock), fields_(new HistoryFieldChooser(this)),
       rangeBox_(new QComboBox(this)), from_(newUtcEdit(this, "historyFrom")), to_(newUtcEdit(this, "historyTo")),
       modeBox_(new QComboBox(this)), exportButton_(newButton(this, QStringLiteral("Export..."), "historyExport")),
-      pictureButton_(newButton(this, QStringLiteral("Picture..."), "historyPicture")), chart_(new HistoryChart(this)),
+      pictureButton_(newButton(this, QStringLiteral("Picture..."), "historyPicture")),
+      previousAlarm_(newButton(this, QStringLiteral("Previous alarm"), "historyPreviousAlarm")),
+      nextAlarm_(newButton(this, QStringLiteral("Next alarm"), "historyNextAlarm")), chart_(new HistoryChart(this)),
       status_(NewPlainLabel(this)), reader_(std::make_unique<ArchiveReader>(std::move(target)))
 {
     setObjectName(QStringLiteral("historyWindow"));
@@ -89,6 +91,8 @@ HistoryWindow::HistoryWindow(ArchiveTarget target, ArchiveWriter* writer, int fi
     controls->addWidget(to_);
     controls->addWidget(modeBox_);
     controls->addStretch();
+    controls->addWidget(previousAlarm_);
+    controls->addWidget(nextAlarm_);
     controls->addWidget(exportButton_);
     controls->addWidget(pictureButton_);
     auto* split = new QSplitter(this);
@@ -103,6 +107,7 @@ HistoryWindow::HistoryWindow(ArchiveTarget target, ArchiveWriter* writer, int fi
     resize(1100, 640);
 
     chart_->SetRecords(&records_);
+    chart_->SetTimeline(&timeline_);
     chart_->SetRecordDescription([this](std::size_t n) { return DescribeRecord(n); });
     chooseSave_ = [this](const QString& caption, const QString& filter) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(this, caption, QString(), filter);
@@ -121,6 +126,8 @@ HistoryWindow::HistoryWindow(ArchiveTarget target, ArchiveWriter* writer, int fi
         });
     }
     connect(modeBox_, &QComboBox::activated, this, [this](int index) { ShowOneAgainstAnother(index == 1); });
+    connect(previousAlarm_, &QPushButton::clicked, this, &HistoryWindow::ShowPreviousAlarm);
+    connect(nextAlarm_, &QPushButton::clicked, this, &HistoryWindow::ShowNextAlarm);
     connect(exportButton_, &QPushButton::clicked, this, &HistoryWindow::Export);
     connect(pictureButton_, &QPushButton::clicked, this, &HistoryWindow::SavePicture);
     if (writer)
@@ -159,10 +166,58 @@ void HistoryWindow::ShowOneAgainstAnother(bool on)
     showChosen();
 }
 
+void HistoryWindow::SetLimits(const FieldLimitSet& limits)
+{
+    chart_->SetLimits(limits);
+}
+
+// The alarm last shown while the view stays where it was moved to, else the view's middle:
+// where the range's edge held the view, the next alarm is still the one after it.
+qint64 HistoryWindow::alarmSearchFrom() const
+{
+    return alarmView_ == std::pair(chart_->ViewFromMs(), chart_->ViewToMs()) ? alarmShownMs_
+                                                                              : (chart_->ViewFromMs() + chart_->ViewToMs()) / 2;
+}
+
+void HistoryWindow::ShowNextAlarm()
+{
+    const std::optional<AlarmSpan> next = timeline_.Next(chart_->Fields(), alarmSearchFrom());
+    showAlarm(next && next->fromMs < chart_->RangeToMs() ? next : std::nullopt);
+}
+
+void HistoryWindow::ShowPreviousAlarm()
+{
+    const std::optional<AlarmSpan> previous = timeline_.Previous(chart_->Fields(), alarmSearchFrom());
+    showAlarm(previous && previous->toMs >= chart_->RangeFromMs() ? previous : std::nullopt);
+}
+
+void HistoryWindow::showAlarm(const std::optional<AlarmSpan>& alarm)
+{
+    if (!alarm) {
+        status_->setText(QStringLiteral("No more alarms of the fields charted that way"));
+        return;
+    }
+    chart_->CentreOn(alarm->fromMs);
+    alarmView_ = std::pair(chart_->ViewFromMs(), chart_->ViewToMs());
+    alarmShownMs_ = alarm->fromMs;
+    const auto utc = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    const QString named = QStringLiteral("%1 %2").arg(FieldCaption(alarm->field), SeverityName(alarm->severity));
+    status_->setText(alarm->toMs == AlarmSpan::STANDING ? QStringLiteral("%1 since %2 UTC").arg(named, utc(alarm->fromMs))
+                                                        : QStringLiteral("%1 from %2 to %3 UTC").arg(named, utc(alarm->fromMs), utc(alarm->toMs)));
+}
+
+void HistoryWindow::enableAlarmButtons()
+{
+    const bool any = chart_->ChartMode() == HistoryChart::Mode::OverTime && timeline_.HasAlarms(chart_->Fields());
+    previousAlarm_->setEnabled(any);
+    nextAlarm_->setEnabled(any);
+}
+
 void HistoryWindow::showChosen()
 {
     const bool against = modeBox_->currentIndex() == 1;
     chart_->ShowFields(fields_->Chosen(), against ? HistoryChart::Mode::OneAgainstAnother : HistoryChart::Mode::OverTime);
+    enableAlarmButtons();
     showRecords();
 }
 
@@ -210,16 +265,22 @@ void HistoryWindow::readFromArchive(std::optional<qint64> since)
     readAgain_.reset();
     auto read = std::make_shared<HistoryRecords>();
     auto problem = std::make_shared<QString>();
+    // The alarms and events read whole each time: a year holds thousands, not millions.
+    auto judged = std::make_shared<Judgements>();
     reader_->Run(
-        [since, read, problem](Archive* archive, const QString& why) {
+        [since, read, judged, problem](Archive* archive, const QString& why) {
             *problem = why;
             if (archive && !archive->ReadFrames(TimeRange{since, std::nullopt},
                                                 [&read](const BeaconFrame& frame, qint64 utcMs) { read->Add(frame, utcMs); }, *problem))
                 *read = {};
+            if (archive && problem->isEmpty() && !archive->ReadJudgements(TimeRange{}, *judged, *problem))
+                *judged = {};
         },
-        [this, since, read, problem] {
+        [this, since, read, judged, problem] {
             reading_ = false;
             records_.ReplaceFrom(since.value_or(std::numeric_limits<qint64>::min()), std::move(*read));
+            timeline_.Set(*judged);
+            enableAlarmButtons();
             if (RangeFollowsNow(range_))
                 showRange();
             chart_->update();

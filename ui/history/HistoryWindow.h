@@ -9,6 +9,8 @@
 #include "archive/ArchiveTarget.h"
 #include "core/FieldTexts.h"
 #include "core/time/Clock.h"
+#include "limits/FieldLimits.h"
+#include "ui/history/AlarmTimeline.h"
 #include "ui/history/HistoryRanges.h"
 #include "ui/history/HistoryRecords.h"
 
@@ -40,6 +42,12 @@ public:
     void ChooseFields(const QList<int>& fields);
     void ChooseRange(HistoryRange range, TimeSpan between = {});
     void ShowOneAgainstAnother(bool on);
+    // The limits drawn in the chart's lanes.
+    void SetLimits(const FieldLimitSet& limits);
+    // The view moved to the next or the previous alarm of the fields charted, which the
+    // status line names.
+    void ShowNextAlarm();
+    void ShowPreviousAlarm();
     // The records in view, read from the archive, as the CSV table (.csv) or JSON Lines (.jsonl).
     void Export();
     // The chart as a PNG picture.
@@ -48,6 +56,7 @@ public:
     bool IsReading() const { return reading_; }
     bool IsExporting() const { return exporting_; }
     const HistoryRecords& Records() const { return records_; }
+    const AlarmTimeline& Timeline() const { return timeline_; }
     HistoryChart& Chart() const { return *chart_; }
     QString Status() const;
     // The tip's text for record n.
@@ -59,10 +68,17 @@ private:
     void showRecords();
     void showChosen();
     void showRange();
+    qint64 alarmSearchFrom() const;
+    void showAlarm(const std::optional<AlarmSpan>& alarm);
+    void enableAlarmButtons();
 
     FieldTexts texts_;
     Clock& clock_;
     HistoryRecords records_;
+    AlarmTimeline timeline_;
+    // The view an alarm was last shown in, and the alarm's start.
+    std::optional<std::pair<qint64, qint64>> alarmView_;
+    qint64 alarmShownMs_ = 0;
     HistoryRange range_ = HistoryRange::All;
     HistoryFieldChooser* fields_;
     QComboBox* rangeBox_;
@@ -71,6 +87,8 @@ private:
     QComboBox* modeBox_;
     QPushButton* exportButton_;
     QPushButton* pictureButton_;
+    QPushButton* previousAlarm_;
+    QPushButton* nextAlarm_;
     HistoryChart* chart_;
     QLabel* status_;
     SaveChooser chooseSave_;
