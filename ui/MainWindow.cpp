@@ -335,12 +335,18 @@ AlarmsWindow* MainWindow::ShowAlarms()
 
 void MainWindow::ShowLimits()
 {
-    auto* dialog = new LimitsDialog(judgement_->File(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &LimitsDialog::Applied, this, [this](const FieldLimitSet& fields) {
-        judgement_->Apply(fields);
+    const auto showJudged = [this] {
         view_->ShowRecordAtScrollBar();
         selection_->PlotSelectedField();
+    };
+    // The window makes the file with the defaults on first use: they apply from then on.
+    auto* dialog = new LimitsDialog(judgement_->File(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    judgement_->Load(judgement_->File());
+    showJudged();
+    connect(dialog, &LimitsDialog::Applied, this, [this, showJudged](const FieldLimitSet& fields) {
+        judgement_->Apply(fields);
+        showJudged();
     });
     dialog->open();
 }

@@ -88,6 +88,12 @@ void buildBottomRow(WindowControls& c, QWidget* area)
 {
     c.snapshotButton = place(new QPushButton(QStringLiteral("S"), area), "snapshotButton", FromTwips(120, 11400, 495, 315));
     c.statusLine = statusBox(area, "statusLine", FromTwips(720, 11400, 7335, 285), WindowLook::Grey);
+    // A status longer than the line shows its start, where what matters most stands: setting
+    // a text puts the cursor at its end.
+    QObject::connect(c.statusLine, &QLineEdit::cursorPositionChanged, c.statusLine, [line = c.statusLine](int, int now) {
+        if (now != 0 && !line->hasFocus())
+            line->setCursorPosition(0);
+    });
     // An import's progress and its Cancel button take the end of the status line while it runs.
     c.importProgress = place(new QProgressBar(area), "importProgress", FromTwips(5040, 11415, 2160, 255));
     c.importProgress->setRange(0, 1000);

@@ -1,5 +1,7 @@
 #include "ui/WindowJudgement.h"
 
+#include <QFileInfo>
+
 #include "archive/ArchiveSink.h"
 #include "core/TlmStore.h"
 #include "limits/JudgementText.h"
@@ -15,12 +17,12 @@ WindowJudgement::~WindowJudgement() = default;
 QString WindowJudgement::Load(const QString& limitsFile)
 {
     file_ = limitsFile;
-    QString why;
-    const bool made = MakeLimitsFileIfMissing(limitsFile, why);
+    if (!QFileInfo::exists(limitsFile)) {
+        Apply({});
+        return {};
+    }
     const Limits limits = ReadLimits(limitsFile);
     Apply(limits.fields);
-    if (!made)
-        return QStringLiteral("The limits file %1 cannot be made: %2").arg(limitsFile, why);
     if (limits.problems.isEmpty())
         return {};
     QString text = limits.problems.front().Text();

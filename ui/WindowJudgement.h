@@ -30,8 +30,9 @@ public:
     explicit WindowJudgement(QObject* parent = nullptr);
     ~WindowJudgement() override;
 
-    // Reads the file (made first where there is none). What it could not use, or why it
-    // could not be made, in words for the status line; empty when all is well.
+    // Reads the file; where there is none, nothing is judged until the limits window makes it
+    // with the defaults. What it could not use in words for the status line; empty when all
+    // is well.
     QString Load(const QString& limitsFile);
     // Limits set in the limits window: from the next record on.
     void Apply(const FieldLimitSet& fields);

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <memory>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -136,6 +138,24 @@ TEST_F(LiveAlarms, NewLimitsApplyAtOnceToTheViewAndTheChart)
     f->window->View().ShowRecord(1);
     EXPECT_EQ(baseOf(grid->ValueBox(VOLTS)), WindowLook::AlarmYellow);
     EXPECT_EQ(grid->ValueBox(VOLTS)->toolTip().toStdString(), "Above the yellow high limit 7 V") << "beyond, but no alarm yet: none stands";
+}
+
+// A window with no limits file judges nothing and writes nothing, as before there were
+// limits; File > Limits... makes the file with the defaults, which apply at once.
+TEST(WindowLimits, TheFileIsMadeWithTheDefaultsOnFirstUseOfTheLimitsWindow)
+{
+    WindowFixture f;
+    const QString file = f.folder.filePath(QStringLiteral("vornak-limits.ini"));
+    ASSERT_TRUE(f.importFiles({f.writeFile(QStringLiteral("safe.csv"), "2025-03-01 04:10:30|" + beaconHex(makeBeacon({{36, 0}})) + "\r\n")},
+                              ImportFormat::Satnogs));
+    QLineEdit* mode = f.window->findChild<FieldGrid*>()->ValueBox(0);
+    ASSERT_EQ(mode->text(), QStringLiteral("SAFE"));
+    EXPECT_NE(baseOf(mode), WindowLook::AlarmRed);
+    EXPECT_FALSE(QFile::exists(file));
+
+    f.child<QAction>(QStringLiteral("limitsAction"))->trigger();
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(baseOf(mode), WindowLook::AlarmRed) << "SAFE is red by default";
 }
 
 // The notification's words; the offscreen desktop has no notification area, and no

@@ -1,10 +1,16 @@
 // The charts as a user sees them on a real X server, with their screenshots in
-// test-artifacts/ of the build folder: the main chart of a pass of 53 beacons, and the
-// history of an archive whose receptions run over eight thousand years (a station's wrong
-// clock).
+// test-artifacts/ of the build folder: the main chart of a pass of 53 beacons, a battery
+// sagging below its limit as it arrives, and the history of an archive whose receptions run
+// over eight thousand years (a station's wrong clock).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
@@ -15,9 +21,17 @@
 #include "sources/KissFormat.h"
 #include "support/Pictures.h"
 #include "support/EventLoop.h"
+#include "support/KissBeacons.h"
+#include "support/LoopbackKissServer.h"
 #include "support/ManualClock.h"
 #include "support/RunBeacons.h"
+#include "ui/AlarmsWindow.h"
 #include "ui/FetchDialog.h"
+#include "ui/FieldGrid.h"
+#include "ui/FieldSelection.h"
+#include "ui/RecordView.h"
+#include "ui/WindowJudgement.h"
+#include "ui/WindowLook.h"
 #include "ui/TelemetryChart.h"
 #include "ui/history/HistoryChart.h"
 #include "ui/history/HistoryWindow.h"
@@ -78,6 +92,45 @@ TEST(ChartsOnX, TheMainChartOfAPassReadsWell)
     EXPECT_EQ(chart->ShownLabels().front(), QStringLiteral("19:30:00"));
     EXPECT_EQ(chart->ShownLabels().back(), QStringLiteral("19:56:00"));
     EXPECT_GT(chart->ShownLabels().size(), 10) << "labels thinned, not dropped";
+}
+
+// A pass whose battery sags below its red limit in eclipse, received live: the value box red
+// with the record at the worst, the limits' bands on the battery's chart, the alarm on the
+// status line and in the Alarms window.
+TEST(ChartsOnX, ABatteryBelowItsLimitIsSeenAsItArrives)
+{
+    constexpr int VOLTS = 1;  // (byte 37 + 60) / 20
+    LoopbackKissServer server;
+    ASSERT_TRUE(server.IsListening());
+    ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(4, 0), Qt::UTC));
+    WindowFixture f(server.ConfIni() + "LIMITS=team-limits.ini\r\n", pointLocale(), clock);
+    f.writeFile(QStringLiteral("team-limits.ini"), "[battery_volt]\nred_low=6.6\nyellow_low=7.0\nyellow_high=8.3\n");
+    f.window->Judgement().Load(f.folder.filePath(QStringLiteral("team-limits.ini")));
+    f.window->show();
+    f.child<QCheckBox>("liveClientBox")->click();
+    ASSERT_TRUE(server.Accept());
+    // Down from 8.0 V to 6.4 V over the eclipse, and back.
+    int worst = 0;
+    for (int n = 1; n <= 40; ++n) {
+        const double volts = 6.4 + 1.6 * std::abs(n - 24) / 23.0;
+        worst = volts == 6.4 ? n : worst;
+        clock.Advance(30000);
+        server.Send(kissBeacon(makeBeacon({{37, static_cast<std::uint8_t>(std::lround(volts * 20 - 60))}, {33, static_cast<std::uint8_t>(n)}})));
+        ASSERT_TRUE(runEventLoopUntil([&] { return f.window->Store().RecordCount() == n; }, PATIENCE_MS));
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return f.status().startsWith(QStringLiteral("1 alarm: Battery Volt red from ")); }, PATIENCE_MS))
+        << f.status().toStdString();
+    f.window->Selection().SelectField(VOLTS);
+    f.child<QScrollBar>(QStringLiteral("recordScrollBar"))->setValue(worst);
+    EXPECT_EQ(f.window->findChild<FieldGrid*>()->ValueBox(VOLTS)->palette().color(QPalette::Base), WindowLook::AlarmRed);
+    // The chart's scene takes in its new legend over a few turns of the event loop.
+    save(shotOf(*f.window, [turns = 0]() mutable { return ++turns > 5; }), "main-window-alarm.png");
+    EXPECT_EQ(f.child<QLineEdit>(QStringLiteral("statusLine"))->cursorPosition(), 0) << "the status line shows its start";
+
+    AlarmsWindow* alarms = f.window->ShowAlarms();
+    ASSERT_TRUE(runEventLoopUntil([&] { return alarms->isVisible() && alarms->AlarmTable()->rowCount() == 1; }, PATIENCE_MS))
+        << "one alarm, yellow grown red";
+    save(shotOf(*alarms, [turns = 0]() mutable { return ++turns > 5; }), "alarms-window.png");
 }
 
 // A station's wrong clock put receptions in 2000 and in 9999 beside a month of 2022: "All"
@@ -143,6 +196,9 @@ TEST(PlacementOnX, WindowsOpenWithinASmallScreen)
     f.child<QAction>(QStringLiteral("settingsAction"))->trigger();
     opened(f.window->findChild<QDialog*>(QStringLiteral("settingsDialog")));
     opened(f.window->FetchFromSatnogsDb());
+    opened(f.window->ShowAlarms());
+    f.child<QAction>(QStringLiteral("limitsAction"))->trigger();
+    opened(f.window->findChild<QDialog*>(QStringLiteral("limitsDialog")));
     f.child<QAction>(QStringLiteral("infoAction"))->trigger();
     opened(f.window->findChild<QDialog*>(QStringLiteral("infoDialog")));
 }
