@@ -3,6 +3,8 @@
 // include this process's memory at the moment it started the decoder).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -21,12 +23,22 @@ struct Finished {
     int status = -1;
     long peakKb = 0;
     double seconds = 0;
-    QByteArray errors;  // what it wrote to standard error
+    double cpuSeconds = 0;  // user and system: on a shared machine, less moved by its neighbours
+    QByteArray errors;      // what it wrote to standard error
 };
+
+double childrenCpuSeconds()
+{
+    rusage used{};
+    getrusage(RUSAGE_CHILDREN, &used);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(used.ru_utime) + seconds(used.ru_stime);
+}
 
 Finished run(const QStringList& arguments)
 {
     QProcess process;
+    const double cpuBefore = childrenCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     process.start(QStringLiteral(VORNAK_DECODE), arguments);
     Finished finished;
@@ -36,6 +48,7 @@ Finished run(const QStringList& arguments)
         finished.peakKb = std::max(finished.peakKb, ProcessMemoryKb(QString::number(process.processId()), "VmHWM:"));
     } while (!process.waitForFinished(1));
     finished.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    finished.cpuSeconds = childrenCpuSeconds() - cpuBefore;
     finished.errors = process.readAllStandardError();
     finished.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return finished;
@@ -93,7 +106,8 @@ BENCHMARK(BM_DecoderSatnogsExport)->Unit(benchmark::kMillisecond)->UseRealTime()
 // What judging every record against limits on all 67 fields adds: 100,000 lines of the
 // orbit's stream to the table in /dev/null, whole processes in turn without limits and with
 // them (alarms to /dev/null). The time is the runs with limits; `ratio` the median, pair by
-// pair, of their time over the run's without.
+// pair, of their time over the run's without, and `cpu_ratio` the same of their processor
+// time.
 void BM_DecoderJudgesAllFields(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -102,6 +116,7 @@ void BM_DecoderJudgesAllFields(benchmark::State& state)
     const QStringList judge = decode + QStringList{QStringLiteral("--limits"), QStringLiteral(VORNAK_ALL_FIELDS_LIMITS),
                                                    QStringLiteral("--alarms"), QStringLiteral("/dev/null")};
     std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     double withoutSeconds = 0;
     for (auto _ : state) {
         const Finished without = run(decode);
@@ -111,10 +126,13 @@ void BM_DecoderJudgesAllFields(benchmark::State& state)
             state.SkipWithError(with.errors.isEmpty() ? "vornak-decode failed" : with.errors.constData());
         state.SetIterationTime(with.seconds);
         ratios.push_back(with.seconds / without.seconds);
+        cpuRatios.push_back(with.cpuSeconds / without.cpuSeconds);
         withoutSeconds += without.seconds;
     }
     std::sort(ratios.begin(), ratios.end());
+    std::sort(cpuRatios.begin(), cpuRatios.end());
     state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["cpu_ratio"] = cpuRatios[cpuRatios.size() / 2];
     state.counters["without_limits_ms"] = benchmark::Counter(withoutSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DecoderJudgesAllFields)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);

@@ -33,10 +33,12 @@ public:
             return *this;
         }
         member(key);
-        out_ += '"' + CivilUtcText(*ms, 'T', true) + "Z\"";
+        out_ += '"';
+        out_ += CivilUtcText(*ms, 'T', true);
+        out_ += "Z\"";
         return *this;
     }
-    QByteArray End() { return out_ + "}\n"; }
+    QByteArray End() { return out_ += "}\n"; }
 
 private:
     void member(const char* key)
@@ -46,7 +48,11 @@ private:
         out_ += "\":";
     }
 
-    QByteArray out_ = "{";
+    QByteArray out_ = [] {
+        QByteArray line;
+        line.reserve(320);  // a whole line, without growing
+        return line += '{';
+    }();
 };
 
 } // namespace

@@ -17,10 +17,10 @@ double distanceBeyond(const Crossing& crossing, double value)
 
 } // namespace
 
-RecordMark RecordMark::Of(const TelemetryRecord& record)
+RecordMark RecordMark::Of(const TelemetryRecord& record, std::optional<qint64> rxMs)
 {
     RecordMark mark;
-    mark.rxMs = record.reception.UtcMs();
+    mark.rxMs = rxMs;
     // Every reading of the on-board clock is a date: 2000 to 2136.
     constexpr qint64 EPOCH_2000_MS = 946684800000;
     mark.obcMs = EPOCH_2000_MS + qint64{ObcSeconds(record)} * 1000;
@@ -69,7 +69,8 @@ void AlarmTracker::SetLimits(const FieldLimitSet& limits)
         byte.busy += state.run.has_value();
         for (int whole = 0; whole < 256; ++whole) {
             const int raw = def.bit < 0 ? whole : (whole >> def.bit) & 1;
-            byte.crosses[static_cast<std::size_t>(whole)] |= crossings.of[static_cast<std::size_t>(raw)] != 0;
+            if (crossings.of[static_cast<std::size_t>(raw)] != 0)
+                byte.crosses.set(static_cast<std::size_t>(whole));
         }
     }
     judged_.clear();
@@ -82,26 +83,27 @@ void AlarmTracker::SetLimits(const FieldLimitSet& limits)
 // A record's mark, read once, and only for a record beyond or back inside: most are neither.
 class AlarmTracker::LazyMark {
 public:
-    explicit LazyMark(const TelemetryRecord& record) : record_(record) {}
+    LazyMark(const TelemetryRecord& record, std::optional<qint64> rxMs) : record_(record), rxMs_(rxMs) {}
     const RecordMark& operator()()
     {
         if (!mark_)
-            mark_ = RecordMark::Of(record_);
+            mark_ = RecordMark::Of(record_, rxMs_);
         return *mark_;
     }
 
 private:
     const TelemetryRecord& record_;
+    std::optional<qint64> rxMs_;
     std::optional<RecordMark> mark_;
 };
 
-std::vector<AlarmChange> AlarmTracker::Take(const TelemetryRecord& record)
+std::vector<AlarmChange> AlarmTracker::Take(const TelemetryRecord& record, std::optional<qint64> rxMs)
 {
     std::vector<AlarmChange> changes;
-    LazyMark mark(record);
+    LazyMark mark(record, rxMs);
     for (ByteFields& byte : judged_) {
         const std::uint8_t whole = record.Byte(byte.byte);
-        if (!byte.crosses[whole] && byte.busy == 0)
+        if (!byte.crosses.test(whole) && byte.busy == 0)
             continue;
         byte.busy = 0;
         for (ByteFields::Field& field : byte.fields) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -15,7 +16,9 @@ struct RecordMark {
     std::optional<qint64> obcMs;
     BeaconFrame frame{};
 
-    static RecordMark Of(const TelemetryRecord& record);
+    static RecordMark Of(const TelemetryRecord& record) { return Of(record, record.reception.UtcMs()); }
+    // With the reception instant read already.
+    static RecordMark Of(const TelemetryRecord& record, std::optional<qint64> rxMs);
 };
 
 // An alarm starting, growing worse (yellow to red) or ending.
@@ -43,8 +46,10 @@ public:
     explicit AlarmTracker(const FieldLimitSet& limits = {});
 
     void SetLimits(const FieldLimitSet& limits);
-    // The changes this record makes, in field order.
-    std::vector<AlarmChange> Take(const TelemetryRecord& record);
+    // The changes this record makes, in field order; `rxMs` its reception instant, where the
+    // caller has read it already.
+    std::vector<AlarmChange> Take(const TelemetryRecord& record) { return Take(record, record.reception.UtcMs()); }
+    std::vector<AlarmChange> Take(const TelemetryRecord& record, std::optional<qint64> rxMs);
     // The alarms standing now.
     std::vector<AlarmChange> Standing() const;
 
@@ -79,7 +84,7 @@ private:
         };
         int byte = 0;  // from 1
         std::vector<Field> fields;
-        std::array<bool, 256> crosses{};
+        std::bitset<256> crosses;
         int busy = 0;  // of the fields, those beyond a limit or with an alarm standing
     };
     class LazyMark;

@@ -28,10 +28,9 @@ QString EventKindName(TelemetryEvent::Kind kind)
     return QLatin1String(NAMES[static_cast<int>(kind)]);
 }
 
-std::vector<TelemetryEvent> EventDetector::Take(const TelemetryRecord& record)
+std::vector<TelemetryEvent> EventDetector::Take(const TelemetryRecord& record, std::optional<qint64> rxMs)
 {
     std::vector<TelemetryEvent> events;
-    const std::optional<qint64> rxMs = record.reception.UtcMs();
     const quint32 obc = ObcSeconds(record);
     const double mode = FieldValue(OPERATION_MODE, record);
     if (rxMs_ && rxMs && *rxMs - *rxMs_ > GAP_MS)
@@ -42,7 +41,7 @@ std::vector<TelemetryEvent> EventDetector::Take(const TelemetryRecord& record)
         events.push_back({TelemetryEvent::Kind::ModeChange, {}, QStringLiteral("%1 to %2").arg(modeWord(*mode_), modeWord(mode))});
     // Read whole only for a record that tells something: most tell nothing.
     if (!events.empty()) {
-        const RecordMark mark = RecordMark::Of(record);
+        const RecordMark mark = RecordMark::Of(record, rxMs);
         for (TelemetryEvent& event : events)
             event.at = mark;
     }

@@ -29,7 +29,9 @@ public:
     static constexpr quint32 NEAR_EPOCH_S = 600;
     static constexpr qint64 GAP_MS = 12LL * 3600 * 1000;
 
-    std::vector<TelemetryEvent> Take(const TelemetryRecord& record);
+    std::vector<TelemetryEvent> Take(const TelemetryRecord& record) { return Take(record, record.reception.UtcMs()); }
+    // With the reception instant read already.
+    std::vector<TelemetryEvent> Take(const TelemetryRecord& record, std::optional<qint64> rxMs);
 
 private:
     std::optional<quint32> obcSeconds_;

@@ -17,17 +17,12 @@ void LimitsSink::RemoveSink(AlarmSink& sink)
 void LimitsSink::Take(const TelemetryRecord& record)
 {
     // The reception instant read from its text once, for the tracker and the detector alike.
-    if (!record.reception.utcMs) {
-        TelemetryRecord timed = record;
-        timed.reception.utcMs = record.reception.UtcMs();
-        if (timed.reception.utcMs)
-            return Take(timed);
-    }
-    for (const AlarmChange& change : tracker_.Take(record)) {
+    const std::optional<qint64> rxMs = record.reception.UtcMs();
+    for (const AlarmChange& change : tracker_.Take(record, rxMs)) {
         for (AlarmSink* sink : sinks_)
             sink->Alarm(change);
     }
-    for (const TelemetryEvent& event : events_.Take(record)) {
+    for (const TelemetryEvent& event : events_.Take(record, rxMs)) {
         for (AlarmSink* sink : sinks_)
             sink->Event(event);
     }
