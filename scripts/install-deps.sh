@@ -16,7 +16,7 @@ packages=(
 )
 for option in "$@"; do
   case $option in
-    --tests) packages+=(postgresql postgresql-common) ;;
+    --tests) packages+=(postgresql postgresql-common python3-sgp4) ;;
     --packaging) packages+=(dpkg-dev file lintian desktop-file-utils appstream) ;;
     *) echo "usage: $0 [--tests] [--packaging]" >&2; exit 2 ;;
   esac
