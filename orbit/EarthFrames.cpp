@@ -42,23 +42,30 @@ StateVector TemeToEcef(const StateVector& teme, double utcMs)
     return {position, inertialVelocity - carried};
 }
 
+// Heikkinen's closed form (1982), its letters but P, here bigP: no iteration, exact to rounding
+// everywhere but near the Earth's centre, and about twice as fast as iterating on the latitude.
 Geodetic EcefToGeodetic(const Vec3& ecef)
 {
-    const double p = std::hypot(ecef.x, ecef.y);
-    double latitude = std::atan2(ecef.z, p * (1 - WGS84_E2));
-    double altitude = 0;
-    for (int round = 0; round < 10; ++round) {
-        const double sinLat = std::sin(latitude);
-        const double n = primeVertical(sinLat);
-        // Well behaved at the poles, where p / cos(latitude) is not.
-        altitude = p * std::cos(latitude) + ecef.z * sinLat - WGS84_A * WGS84_A / n;
-        const double next = std::atan2(ecef.z, p * (1 - WGS84_E2 * n / (n + altitude)));
-        const bool settled = std::fabs(next - latitude) < 1e-14;
-        latitude = next;
-        if (settled)
-            break;
-    }
-    return {Degrees(latitude), Degrees(std::atan2(ecef.y, ecef.x)), altitude};
+    constexpr double B = WGS84_A * (1 - WGS84_F);
+    constexpr double E4 = WGS84_E2 * WGS84_E2;
+    constexpr double SECOND_E2 = WGS84_E2 / (1 - WGS84_E2);
+    const double p2 = ecef.x * ecef.x + ecef.y * ecef.y;
+    const double p = std::sqrt(p2);
+    const double z2 = ecef.z * ecef.z;
+    const double f = 54 * B * B * z2;
+    const double g = p2 + (1 - WGS84_E2) * z2 - WGS84_E2 * (WGS84_A * WGS84_A - B * B);
+    const double c = E4 * f * p2 / (g * g * g);
+    const double s = std::cbrt(1 + c + std::sqrt(c * c + 2 * c));
+    const double k = s + 1 + 1 / s;
+    const double bigP = f / (3 * k * k * g * g);
+    const double q = std::sqrt(1 + 2 * E4 * bigP);
+    const double r0 = -bigP * WGS84_E2 * p / (1 + q) +
+        std::sqrt(WGS84_A * WGS84_A / 2 * (1 + 1 / q) - bigP * (1 - WGS84_E2) * z2 / (q * (1 + q)) - bigP * p2 / 2);
+    const double along = p - WGS84_E2 * r0;
+    const double u = std::sqrt(along * along + z2);
+    const double v = std::sqrt(along * along + (1 - WGS84_E2) * z2);
+    const double z0 = B * B * ecef.z / (WGS84_A * v);
+    return {Degrees(std::atan2(ecef.z + SECOND_E2 * z0, p)), Degrees(std::atan2(ecef.y, ecef.x)), u * (1 - B * B / (WGS84_A * v))};
 }
 
 Vec3 GeodeticToEcef(const Geodetic& place)

@@ -13,7 +13,7 @@ constexpr double DEEP_SPACE_MINUTES = 225;
 constexpr double MS_PER_DAY = 86400000;
 
 struct TextLine {
-    int number = 0;
+    int number = 0;  // 0 for no line
     std::string_view text;
 };
 
@@ -166,9 +166,9 @@ std::optional<TleSet> setOf(std::string_view name, const TextLine& line1, const 
 }
 
 // Space-Track starts the name line of its three-line form with "0 ".
-std::string_view nameOf(const std::optional<TextLine>& line)
+std::string_view nameOf(const TextLine& line)
 {
-    std::string_view name = line ? line->text : std::string_view{};
+    std::string_view name = line.text;
     if (name.starts_with("0 "))
         name.remove_prefix(2);
     return name;
@@ -185,38 +185,38 @@ TleParse ParseTle(std::string_view text)
 {
     TleParse parse;
     std::vector<TleProblem>& problems = parse.problems;
-    std::optional<TextLine> name;
-    std::optional<TextLine> first;
+    TextLine name;
+    TextLine first;
     for (const TextLine& line : linesOf(text)) {
-        if (first && isElementLine(line.text, '2')) {
-            if (std::optional<TleSet> set = setOf(nameOf(name), *first, line, problems))
+        if (first.number && isElementLine(line.text, '2')) {
+            if (std::optional<TleSet> set = setOf(nameOf(name), first, line, problems))
                 parse.sets.push_back(std::move(*set));
-            first.reset();
-            name.reset();
+            first = {};
+            name = {};
             continue;
         }
-        if (first) {
-            problems.push_back({first->number, "element line 1 without a line 2 after it"});
-            first.reset();
-            name.reset();
+        if (first.number) {
+            problems.push_back({first.number, "element line 1 without a line 2 after it"});
+            first = {};
+            name = {};
         }
         if (isElementLine(line.text, '1')) {
             first = line;
         } else if (isElementLine(line.text, '2')) {
             problems.push_back({line.number, "element line 2 without a line 1 before it"});
-            name.reset();
+            name = {};
         } else if (looksLikeElementLine(line.text)) {
             problems.push_back({line.number, std::string("the line number is '") + line.text[0] + "', not 1 or 2"});
-            name.reset();
+            name = {};
         } else {
-            if (name)
-                problems.push_back({name->number, "a name line with no element set after it"});
+            if (name.number)
+                problems.push_back({name.number, "a name line with no element set after it"});
             name = line;
         }
     }
-    if (first)
-        problems.push_back({first->number, "element line 1 without a line 2 after it"});
-    if (name)
-        problems.push_back({name->number, "a name line with no element set after it"});
+    if (first.number)
+        problems.push_back({first.number, "element line 1 without a line 2 after it"});
+    if (name.number)
+        problems.push_back({name.number, "a name line with no element set after it"});
     return parse;
 }

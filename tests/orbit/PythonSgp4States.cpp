@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "orbit/Sgp4.h"
 
 namespace {
+
+// Debian's interpreter, which python3-sgp4 installs for; another python3 on the PATH may lack it.
+constexpr const char* DEBIAN_PYTHON = "/usr/bin/python3";
 
 constexpr double POSITION_KM = 1e-3;
 constexpr double VELOCITY_KM_S = 1e-6;
@@ -26,6 +33,32 @@ std::vector<double> numbersOf(const std::string& line)
 
 } // namespace
 
+std::string PythonSgp4(const std::string& input, const std::string& options)
+{
+    char path[] = "/tmp/vornak-orbit-sets-XXXXXX";
+    const int file = mkstemp(path);
+    EXPECT_GE(file, 0) << "no temporary file";
+    if (file < 0)
+        return {};
+    close(file);
+    std::ofstream(path) << input;
+    const std::string command = std::string(DEBIAN_PYTHON) + " " VORNAK_ORBIT_ORACLE " " + options + " < " + path + " 2>&1";
+    std::string output;
+    FILE* python = popen(command.c_str(), "r");
+    EXPECT_NE(python, nullptr) << command;
+    if (!python)
+        return {};
+    char buffer[4096];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, python)) > 0;)
+        output.append(buffer, read);
+    const int status = pclose(python);
+    std::remove(path);
+    EXPECT_EQ(status, 0) << "python3-sgp4 did not run (install it: apt-get install python3-sgp4, or "
+                            "scripts/install-deps.sh --tests): "
+                         << output;
+    return status == 0 ? output : std::string{};
+}
+
 std::vector<PythonSgp4States> ReadPythonSgp4States(std::string_view text)
 {
     std::vector<PythonSgp4States> sets;
@@ -39,9 +72,11 @@ std::vector<PythonSgp4States> ReadPythonSgp4States(std::string_view text)
             sets.back().line2 = line;
         } else {
             const std::vector<double> n = numbersOf(line);
-            EXPECT_EQ(n.size(), 8u) << line;
+            EXPECT_TRUE(n.size() == 8 || n.size() == 5) << line;
             if (n.size() == 8)
                 sets.back().steps.push_back({n[0], static_cast<int>(n[1]), {{n[2], n[3], n[4]}, {n[5], n[6], n[7]}}});
+            else if (n.size() == 5)
+                sets.back().steps.push_back({n[0], static_cast<int>(n[1]), {{n[2], n[3], n[4]}, {}}});
         }
     }
     return sets;

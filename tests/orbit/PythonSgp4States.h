@@ -20,7 +20,11 @@ struct PythonSgp4States {
     std::vector<PythonSgp4Step> steps;
 };
 
-// Lines starting with # are passed over.
+// What tests/orbit/python_sgp4_states.py writes, given `options`, for `input`; empty, and the
+// test failed, where it cannot run.
+std::string PythonSgp4(const std::string& input, const std::string& options = {});
+
+// Lines starting with # are passed over; steps written with --positions have no velocity.
 std::vector<PythonSgp4States> ReadPythonSgp4States(std::string_view text);
 
 // Propagates each set with the project's SGP4 at the script's steps and expects the same

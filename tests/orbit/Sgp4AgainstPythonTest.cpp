@@ -1,18 +1,10 @@
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <iostream>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "orbit/PythonSgp4States.h"
 
 namespace {
-
-// Debian's interpreter, which python3-sgp4 installs for; another python3 on the PATH may lack it.
-constexpr const char* DEBIAN_PYTHON = "/usr/bin/python3";
 
 // Three days either side of each epoch, every 20 minutes.
 const char* const SETS[] = {
@@ -32,39 +24,12 @@ const char* const SETS[] = {
     "2 99901  51.6400  10.0000 0005000  90.0000 270.0000 16.25000000 12344\n",
 };
 
-// What tests/orbit/python_sgp4_states.py writes for `input`; fails the test where it cannot run.
-std::string pythonSgp4(const std::string& input)
-{
-    char path[] = "/tmp/vornak-orbit-sets-XXXXXX";
-    const int file = mkstemp(path);
-    EXPECT_GE(file, 0) << "no temporary file";
-    if (file < 0)
-        return {};
-    close(file);
-    std::ofstream(path) << input;
-    const std::string command = std::string(DEBIAN_PYTHON) + " " VORNAK_ORBIT_ORACLE " < " + path + " 2>&1";
-    std::string output;
-    FILE* python = popen(command.c_str(), "r");
-    EXPECT_NE(python, nullptr) << command;
-    if (!python)
-        return {};
-    char buffer[4096];
-    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, python)) > 0;)
-        output.append(buffer, read);
-    const int status = pclose(python);
-    std::remove(path);
-    EXPECT_EQ(status, 0) << "python3-sgp4 did not run (install it: apt-get install python3-sgp4, or "
-                            "scripts/install-deps.sh --tests): "
-                         << output;
-    return status == 0 ? output : std::string{};
-}
-
 TEST(OrbitSgp4AgainstPython, AgreesWithin1MetreForThreeDaysEitherSideOfTheEpoch)
 {
     std::string input;
     for (const char* set : SETS)
         input += std::string(set) + "-4320 4320 20\n";
-    const std::vector<PythonSgp4States> sets = ReadPythonSgp4States(pythonSgp4(input));
+    const std::vector<PythonSgp4States> sets = ReadPythonSgp4States(PythonSgp4(input));
     ASSERT_EQ(sets.size(), std::size(SETS));
     const double largest = ExpectSameAsPythonSgp4(sets);
     std::cout << "largest position difference from python3-sgp4: " << largest * 1e6 << " mm\n";
