@@ -15,6 +15,7 @@ const char DECODE_USAGE[] =
     "       vornak-decode --sync-archive --archive TARGET\n"
     "       vornak-decode --fetch-satnogs --archive TARGET [--since TIME] [--until TIME] [--config FILE]\n"
     "       vornak-decode --recheck-limits --archive TARGET [--limits FILE]\n"
+    "       vornak-decode --passes --tle FILE [--since TIME] [--days N] [--config FILE] [--output-format csv|jsonl] [-o FILE]\n"
     "Decoding, following and reading the archive also take [--limits FILE] [--alarms FILE|-] [--fail-on-alarm].\n"
     "Decodes VORNAK beacon frames and writes them as a semicolon-separated table or as JSON Lines.\n"
     "\n"
@@ -62,6 +63,9 @@ const char DECODE_USAGE[] =
     "  --fail-on-alarm      end with status 4 when a red alarm started\n"
     "  --recheck-limits     judge every frame of the archive TARGET again, in the order of\n"
     "                       reception, and replace its alarms and events\n"
+    "  --passes             list the passes over the station of conf.ini (LATITUDE, LONGITUDE,\n"
+    "                       ALTITUDE in metres, MIN_ELEVATION in degrees) from --since (or now)\n"
+    "                       for --days days (1 to 366, default 1), from the element sets of --tle\n"
     "  --hex HEX...         each HEX is one 58-byte beacon frame as 116 hexadecimal digits\n"
     "  --help               show this help\n"
     "  --version            show the version\n";
@@ -114,7 +118,7 @@ bool readServer(DecodeArguments& parsed, const QString& value)
 bool takesValue(const QString& argument)
 {
     for (const char* option : {"-o", "--format", "--output-format", "--connect", "--daily-log", "--config", "--wait",
-                               "--archive", "--from-archive", "--since", "--until", "--limits", "--alarms"}) {
+                               "--archive", "--from-archive", "--since", "--until", "--limits", "--alarms", "--tle", "--days"}) {
         if (argument == QLatin1String(option))
             return true;
     }
@@ -126,9 +130,19 @@ QString validValues(const QString& option)
 {
     if (option == QLatin1String("--wait"))
         return QStringLiteral(" (0 to %1 seconds: 365 days)").arg(DecodeArguments::LONGEST_WAIT_SECONDS);
+    if (option == QLatin1String("--days"))
+        return QStringLiteral(" (1 to %1)").arg(DecodeArguments::MOST_PASS_DAYS);
     if (option == QLatin1String("--since") || option == QLatin1String("--until"))
         return QStringLiteral(" (YYYY-MM-DD[ HH:MM[:SS[.sss]]] or ISO 8601)");
     return {};
+}
+
+// A whole number from `low` to `high`, into `number`.
+bool wholeWithin(const QString& value, int low, int high, int& number)
+{
+    bool ok = false;
+    number = value.toInt(&ok);
+    return ok && number >= low && number <= high;
 }
 
 // The value of an option that takes one; false when it is not valid.
@@ -150,9 +164,7 @@ bool apply(DecodeArguments& parsed, const QString& option, const QString& value)
     } else if (option == QLatin1String("--config")) {
         parsed.configPath = value;
     } else if (option == QLatin1String("--wait")) {
-        bool ok = false;
-        parsed.waitSeconds = value.toInt(&ok);
-        return ok && parsed.waitSeconds >= 0 && parsed.waitSeconds <= DecodeArguments::LONGEST_WAIT_SECONDS;
+        return wholeWithin(value, 0, DecodeArguments::LONGEST_WAIT_SECONDS, parsed.waitSeconds);
     } else if (option == QLatin1String("--archive")) {
         parsed.archive = value;
     } else if (option == QLatin1String("--from-archive")) {
@@ -166,6 +178,10 @@ bool apply(DecodeArguments& parsed, const QString& option, const QString& value)
         parsed.limitsPath = value;
     } else if (option == QLatin1String("--alarms")) {
         parsed.alarmsPath = value;
+    } else if (option == QLatin1String("--tle")) {
+        parsed.tlePath = value;
+    } else if (option == QLatin1String("--days")) {
+        return wholeWithin(value, 1, DecodeArguments::MOST_PASS_DAYS, parsed.days);
     } else {
         parsed.dailyLogFolder = value;
     }
@@ -183,6 +199,14 @@ QString archiveProblem(const DecodeArguments& parsed)
             return QStringLiteral("--fetch-satnogs takes --archive TARGET, and cannot be mixed with files, --share or limits");
         return backwards ? QStringLiteral("--until must be later than --since") : QString();
     }
+    if (parsed.action == Action::Passes) {
+        if (parsed.tlePath.isEmpty() || parsed.untilMs || !parsed.items.isEmpty() || parsed.share || !parsed.archive.isEmpty()
+            || parsed.Judges())
+            return QStringLiteral("--passes takes --tle FILE, and --since, --days, --config, --output-format and -o");
+        return {};
+    }
+    if (!parsed.tlePath.isEmpty() || parsed.days != 1)
+        return QStringLiteral("--tle and --days go with --passes");
     if (parsed.action == Action::FromArchive) {
         if (!parsed.items.isEmpty() || parsed.share || !parsed.archive.isEmpty())
             return QStringLiteral("--from-archive cannot be mixed with files, --share or --archive");
@@ -240,6 +264,8 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
             parsed.action = DecodeArguments::Action::FetchSatnogs;
         } else if (argument == QLatin1String("--recheck-limits")) {
             parsed.action = DecodeArguments::Action::RecheckLimits;
+        } else if (argument == QLatin1String("--passes")) {
+            parsed.action = DecodeArguments::Action::Passes;
         } else if (argument == QLatin1String("--fail-on-alarm")) {
             parsed.failOnAlarm = true;
         } else if (takesValue(argument)) {
@@ -257,7 +283,8 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
     if (const QString why = archiveProblem(parsed); !why.isEmpty())
         return failed(parsed, why);
     if (parsed.action == DecodeArguments::Action::FromArchive || parsed.action == DecodeArguments::Action::SyncArchive
-        || parsed.action == DecodeArguments::Action::FetchSatnogs || parsed.action == DecodeArguments::Action::RecheckLimits)
+        || parsed.action == DecodeArguments::Action::FetchSatnogs || parsed.action == DecodeArguments::Action::RecheckLimits
+        || parsed.action == DecodeArguments::Action::Passes)
         return parsed;
     const bool following = parsed.action == DecodeArguments::Action::Connect;
     if (following && !parsed.items.isEmpty())

@@ -18,6 +18,7 @@
 #include "cli/DecoderSharing.h"
 #include "cli/KissFollower.h"
 #include "cli/LostRecordReport.h"
+#include "cli/PassList.h"
 #include "cli/RecheckLimits.h"
 #include "cli/OutputFile.h"
 #include "cli/RecordByRecord.h"
@@ -329,6 +330,8 @@ int RunDecodeCommand(const QStringList& arguments, QIODevice& out, QTextStream& 
         return FetchFromSatnogsDb(parsed, programPlaces(), err);
     case DecodeArguments::Action::RecheckLimits:
         return RecheckLimits(parsed, programPlaces(), err);
+    case DecodeArguments::Action::Passes:
+        return ListPasses(parsed, programPlaces(), QDateTime::currentMSecsSinceEpoch(), out, err);
     case DecodeArguments::Action::FromArchive:
     case DecodeArguments::Action::Hex:
     case DecodeArguments::Action::Files:

@@ -66,6 +66,10 @@ void applyLine(Reading& reading, QStringView line)
         settings.Archive = value.isEmpty() ? QStringLiteral("YES") : value;
     } else if (is(QLatin1StringView("LIMITS"))) {
         settings.Limits = value;
+    } else if (is(QLatin1StringView("ALTITUDE"))) {
+        settings.Altitude = value;
+    } else if (is(QLatin1StringView("MIN_ELEVATION"))) {
+        settings.MinElevation = value;
     } else if (is(QLatin1StringView("SHARE"))) {
         settings.Sharing.Share = yes;
     } else if (is(QLatin1StringView("SIDS_URL"))) {

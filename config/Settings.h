@@ -43,6 +43,8 @@ struct Settings {
     QString Archive = QStringLiteral("YES");
     // LIMITS: the limits file a team shares; empty: vornak-limits.ini beside conf.ini.
     QString Limits;
+    QString Altitude;                // ALTITUDE: the station's, metres above the ellipsoid; empty: 0
+    QString MinElevation;            // MIN_ELEVATION: degrees a pass must rise to; empty: 0
     QString ConnectionLabel;         // "[" TcpServer ":" TcpPortText "]" once either key was read; empty otherwise
     QStringList Problems;            // messages for the status line (an invalid TCP_PORT, naming the value)
     SharingSettings Sharing;

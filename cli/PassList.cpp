@@ -1,0 +1,132 @@
+#include "cli/PassList.h"
+
+#include <cmath>
+#include <optional>
+
+#include <QFile>
+#include <QTextStream>
+
+#include "cli/DecodeArguments.h"
+#include "cli/OutputFile.h"
+#include "config/ProgramPlaces.h"
+#include "config/Settings.h"
+#include "core/time/CivilTime.h"
+#include "core/time/LocaleText.h"
+#include "orbit/Passes.h"
+
+namespace {
+
+constexpr double DAY_MS = 86400000.0;
+
+// A setting's number; `fallback` where it is not set, none where it is not a number.
+std::optional<double> numberOf(const QString& text, std::optional<double> fallback)
+{
+    if (text.trimmed().isEmpty())
+        return fallback;
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
+}
+
+// The station, or why it cannot be read from the settings.
+std::optional<Geodetic> stationOf(const Settings& settings, QString& why)
+{
+    const std::optional<double> latitude = numberOf(settings.Sharing.Latitude, std::nullopt);
+    const std::optional<double> longitude = numberOf(settings.Sharing.Longitude, std::nullopt);
+    const std::optional<double> altitude = numberOf(settings.Altitude, 0.0);
+    if (!latitude || !longitude || std::fabs(*latitude) > 90 || std::fabs(*longitude) > 180) {
+        why = QStringLiteral("the station's LATITUDE and LONGITUDE (decimal degrees) are not set");
+        return std::nullopt;
+    }
+    if (!altitude) {
+        why = QStringLiteral("ALTITUDE is not a number of metres: ") + settings.Altitude;
+        return std::nullopt;
+    }
+    return Geodetic{*latitude, *longitude, *altitude / 1000};
+}
+
+// UTC to the second: "2026-12-14 14:05:12", or with `between` 'T'.
+QByteArray utcText(double ms, char between)
+{
+    return CivilUtcText(std::llround(ms / 1000) * 1000, between, true);
+}
+
+QByteArray degrees(double value, QChar decimalSeparator)
+{
+    return QString::number(value, 'f', 1).replace(u'.', decimalSeparator).toUtf8();
+}
+
+QByteArray tableOf(const std::vector<Pass>& passes, const LocaleText& locale)
+{
+    QByteArray table = "AOS (UTC);TCA (UTC);LOS (UTC);max elevation (deg);AOS azimuth (deg);LOS azimuth (deg)\r\n";
+    const QChar point = locale.DecimalSeparator();
+    for (const Pass& pass : passes) {
+        table += utcText(pass.aosMs, ' ') + ';' + utcText(pass.tcaMs, ' ') + ';' + utcText(pass.losMs, ' ') + ';'
+                 + degrees(pass.maxElevationDeg, point) + ';' + degrees(pass.aosAzimuthDeg, point) + ';'
+                 + degrees(pass.losAzimuthDeg, point) + "\r\n";
+    }
+    return table;
+}
+
+QByteArray jsonLinesOf(const std::vector<Pass>& passes)
+{
+    QByteArray lines;
+    const auto instant = [](double ms) { return '"' + utcText(ms, 'T') + "Z\""; };
+    const auto number = [](double value) { return degrees(value, u'.'); };
+    for (const Pass& pass : passes) {
+        lines += "{\"aos\":" + instant(pass.aosMs) + ",\"tca\":" + instant(pass.tcaMs) + ",\"los\":" + instant(pass.losMs)
+                 + ",\"max_elevation_deg\":" + number(pass.maxElevationDeg) + ",\"aos_azimuth_deg\":" + number(pass.aosAzimuthDeg)
+                 + ",\"los_azimuth_deg\":" + number(pass.losAzimuthDeg)
+                 + ",\"under_way_at_start\":" + (pass.underWayAtStart ? "true" : "false")
+                 + ",\"going_on_at_end\":" + (pass.goingOnAtEnd ? "true" : "false") + "}\n";
+    }
+    return lines;
+}
+
+} // namespace
+
+int ListPasses(const DecodeArguments& arguments, const ProgramPlaces& places, qint64 nowMs, QIODevice& out, QTextStream& err)
+{
+    ProgramPlaces settingsPlaces = places;
+    if (!arguments.configPath.isEmpty())
+        settingsPlaces.settingsFile = arguments.configPath;
+    const Settings settings = LoadSettings(settingsPlaces);
+    QString why;
+    const std::optional<Geodetic> station = stationOf(settings, why);
+    const std::optional<double> minElevation = numberOf(settings.MinElevation, 0.0);
+    if (!station || !minElevation) {
+        err << "vornak-decode: " << (station ? QStringLiteral("MIN_ELEVATION is not a number of degrees: ") + settings.MinElevation : why)
+            << " in " << settingsPlaces.settingsFile << '\n';
+        return 1;
+    }
+    QFile tle(arguments.tlePath);
+    if (!tle.open(QIODevice::ReadOnly)) {
+        err << "vornak-decode: cannot read " << arguments.tlePath << ": " << tle.errorString() << '\n';
+        return 1;
+    }
+    const QByteArray text = tle.readAll();
+    const TleParse parsed = ParseTle(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    for (const TleProblem& problem : parsed.problems)
+        err << "vornak-decode: " << arguments.tlePath << ", " << QString::fromStdString(problem.Text()) << '\n';
+    if (parsed.sets.empty()) {
+        err << "vornak-decode: no element set to use in " << arguments.tlePath << '\n';
+        return 1;
+    }
+    const Orbit orbit(parsed.sets);
+    const double fromMs = static_cast<double>(arguments.sinceMs.value_or(nowMs));
+    const std::vector<Pass> passes = PassesOver(orbit, *station, fromMs, fromMs + arguments.days * DAY_MS, *minElevation);
+
+    const QByteArray written = arguments.output == RecordFormat::JsonLines ? jsonLinesOf(passes) : tableOf(passes, LocaleText::System());
+    if (arguments.outputPath.isEmpty()) {
+        if (out.write(written) == written.size())
+            return 0;
+        err << "vornak-decode: cannot write standard output: " << out.errorString() << '\n';
+        return 1;
+    }
+    OutputFile file(arguments.outputPath);
+    if (!file.Open() || file.Device().write(written) != written.size() || !file.Commit()) {
+        err << "vornak-decode: cannot write " << arguments.outputPath << ": " << file.ErrorString() << '\n';
+        return 1;
+    }
+    return 0;
+}
