@@ -10,6 +10,7 @@
 #include "cli/OutputFile.h"
 #include "config/ProgramPlaces.h"
 #include "config/Settings.h"
+#include "config/StationPlace.h"
 #include "core/time/CivilTime.h"
 #include "core/time/LocaleText.h"
 #include "orbit/Passes.h"
@@ -17,33 +18,6 @@
 namespace {
 
 constexpr double DAY_MS = 86400000.0;
-
-// A setting's number; `fallback` where it is not set, none where it is not a number.
-std::optional<double> numberOf(const QString& text, std::optional<double> fallback)
-{
-    if (text.trimmed().isEmpty())
-        return fallback;
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
-}
-
-// The station, or why it cannot be read from the settings.
-std::optional<Geodetic> stationOf(const Settings& settings, QString& why)
-{
-    const std::optional<double> latitude = numberOf(settings.Sharing.Latitude, std::nullopt);
-    const std::optional<double> longitude = numberOf(settings.Sharing.Longitude, std::nullopt);
-    const std::optional<double> altitude = numberOf(settings.Altitude, 0.0);
-    if (!latitude || !longitude || std::fabs(*latitude) > 90 || std::fabs(*longitude) > 180) {
-        why = QStringLiteral("the station's LATITUDE and LONGITUDE (decimal degrees) are not set");
-        return std::nullopt;
-    }
-    if (!altitude) {
-        why = QStringLiteral("ALTITUDE is not a number of metres: ") + settings.Altitude;
-        return std::nullopt;
-    }
-    return Geodetic{*latitude, *longitude, *altitude / 1000};
-}
 
 // UTC to the second: "2026-12-14 14:05:12", or with `between` 'T'.
 QByteArray utcText(double ms, char between)
@@ -92,11 +66,10 @@ int ListPasses(const DecodeArguments& arguments, const ProgramPlaces& places, qi
         settingsPlaces.settingsFile = arguments.configPath;
     const Settings settings = LoadSettings(settingsPlaces);
     QString why;
-    const std::optional<Geodetic> station = stationOf(settings, why);
-    const std::optional<double> minElevation = numberOf(settings.MinElevation, 0.0);
-    if (!station || !minElevation) {
-        err << "vornak-decode: " << (station ? QStringLiteral("MIN_ELEVATION is not a number of degrees: ") + settings.MinElevation : why)
-            << " in " << settingsPlaces.settingsFile << '\n';
+    const std::optional<Geodetic> station = StationOfSettings(settings, why);
+    const std::optional<double> minElevation = station ? MinElevationOfSettings(settings, why) : std::nullopt;
+    if (!minElevation) {
+        err << "vornak-decode: " << why << " in " << settingsPlaces.settingsFile << '\n';
         return 1;
     }
     QFile tle(arguments.tlePath);

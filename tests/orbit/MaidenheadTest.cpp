@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "orbit/Maidenhead.h"
+#include "orbit/ReceptionOrbit.h"
 
 namespace {
 
@@ -37,6 +38,19 @@ TEST(OrbitMaidenhead, RefusesAnythingElse)
                                 "J062", "JOA2", "JO6A", "JO62ym", "JO62qy", "JO62q1", "JO62qmA7", "JO62qm4x", "JO 62qm",
                                 " JO62", "JO62qm "})
         EXPECT_FALSE(MaidenheadCentre(locator)) << '"' << locator << '"';
+}
+
+TEST(OrbitMaidenhead, PlacesASatnogsObserverAtItsLocator)
+{
+    const std::optional<Geodetic> observer = ObserverStation("DL1ABC-JO62rm");
+    ASSERT_TRUE(observer);
+    EXPECT_NEAR(observer->latitudeDeg, 52.5208333333, 1e-9);
+    EXPECT_NEAR(observer->longitudeDeg, 13.4583333333, 1e-9);
+    const std::optional<Geodetic> withSsid = ObserverStation("N0CALL-7-FN31pr");
+    ASSERT_TRUE(withSsid);
+    EXPECT_NEAR(withSsid->latitudeDeg, 41.7291666667, 1e-9);
+    for (const char* unplaced : {"", "DL1ABC", "DL1ABC-", "DL1ABC-JO62r", "JO62rm"})
+        EXPECT_FALSE(ObserverStation(unplaced)) << '"' << unplaced << '"';
 }
 
 } // namespace
