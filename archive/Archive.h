@@ -11,6 +11,8 @@
 
 #include "limits/Judgements.h"
 #include "core/TelemetryRecord.h"
+#include "orbit/Orbit.h"
+#include "orbit/Tle.h"
 
 // Where a reception came from.
 enum class ReceptionSource { Live, KissFile, SatnogsExport, SatnogsDb };
@@ -23,7 +25,8 @@ ReceptionSource SourceNamed(const QString& name);
 // One reception of one frame, as the archive keeps it: the frame, its reception time (the
 // text as the source gave it and, where known, the instant), the station that received it
 // (empty where none is set), the kind of source and its origin (the file or server); and
-// the alarms and events the record causes, kept with it.
+// the alarms and events the record causes, kept with it; where the satellite was then, where
+// an element set is known.
 struct ArchiveEntry {
     BeaconFrame frame{};
     Reception reception;
@@ -31,7 +34,12 @@ struct ArchiveEntry {
     ReceptionSource source = ReceptionSource::Live;
     QString origin;
     Judgements judged;
+    std::optional<OrbitPoint> orbit;
 };
+
+// Where the satellite was at a reception's instant, as the station that received it saw it
+// (the station as the archive names it, and the kind of source); none where not known.
+using PlaceReception = std::function<std::optional<OrbitPoint>(qint64 utcMs, ReceptionSource source, const QString& station)>;
 
 // A range of reception instants: from `since` (inclusive) to `until` (exclusive), in ms
 // since 1970 UTC; an open end is none.
@@ -121,4 +129,13 @@ public:
     virtual bool ReadJudgements(const TimeRange& range, Judgements& judged, QString& why) = 0;
     // Notes an alarm, by its field and first frame, as acknowledged at `atMs` by `station`.
     virtual bool Acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station, QString& why) = 0;
+
+    // The element sets it does not hold yet, from `source` ("satnogs-db", a file's path) at
+    // `receivedMs`, in one transaction; `added` counts them.
+    virtual bool AddTles(std::span<const TleSet> sets, const QString& source, qint64 receivedMs, qint64& added, QString& why) = 0;
+    // Every element set it holds, by epoch.
+    virtual bool ReadTles(std::vector<TleSet>& sets, QString& why) = 0;
+    // Where the satellite was at each reception within `range` (by its own instant), placed
+    // again by `place`, in one transaction; `updated` counts the receptions.
+    virtual bool UpdateOrbit(const TimeRange& range, const PlaceReception& place, qint64& updated, QString& why) = 0;
 };

@@ -1,5 +1,6 @@
 #include "archive/ArchiveSchema.h"
 
+#include "archive/OrbitSql.h"
 #include "core/FieldColumns.h"
 
 namespace {
@@ -14,6 +15,7 @@ struct Types {
     QString instant;
     QString bytes;
     QString number;
+    QString flag;
 };
 
 Types typesOf(SqlDialect dialect)
@@ -21,7 +23,8 @@ Types typesOf(SqlDialect dialect)
     const bool sqlite = dialect == SqlDialect::Sqlite;
     return {sqlite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
             sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT"), sqlite ? QStringLiteral("TEXT") : QStringLiteral("TIMESTAMPTZ"),
-            sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA"), sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION")};
+            sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA"), sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION"),
+            sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BOOLEAN")};
 }
 
 // Schema 3: alarms and events, and the team outbox's notes of them.
@@ -41,6 +44,28 @@ QStringList judgementTables(SqlDialect dialect)
         QStringLiteral("CREATE INDEX event_rx_time ON event (rx_time)"),
         QStringLiteral("CREATE TABLE team_alarm_outbox (alarm_id %1 PRIMARY KEY REFERENCES alarm (id))").arg(t.reference),
         QStringLiteral("CREATE TABLE team_event_outbox (event_id %1 PRIMARY KEY REFERENCES event (id))").arg(t.reference),
+    };
+}
+
+// Schema 4: where the satellite was at each reception, a column per value.
+QStringList orbitColumns(SqlDialect dialect)
+{
+    const Types t = typesOf(dialect);
+    QStringList columns;
+    for (const char* column : OrbitSql::COLUMNS)
+        columns << QStringLiteral("%1 %2").arg(QLatin1String(column), qstrcmp(column, "sunlit") == 0 ? t.flag : t.number);
+    return columns;
+}
+
+// Schema 4: every element set given, once each.
+QStringList tleTable(SqlDialect dialect)
+{
+    const Types t = typesOf(dialect);
+    return {
+        QStringLiteral("CREATE TABLE tle (\n  id %1,\n  norad_id INTEGER NOT NULL,\n  epoch %2 NOT NULL,\n  name TEXT NOT NULL,\n"
+                       "  line1 TEXT NOT NULL,\n  line2 TEXT NOT NULL,\n  source TEXT NOT NULL,\n  received_at %2 NOT NULL,\n"
+                       "  UNIQUE (line1, line2)\n)").arg(t.id, t.instant),
+        QStringLiteral("CREATE INDEX tle_epoch ON tle (epoch)"),
     };
 }
 
@@ -66,11 +91,11 @@ QStringList ArchiveSchemaStatements(SqlDialect dialect)
         TIME_INDEX,
         QStringLiteral("CREATE TABLE reception (\n  id %1,\n  telemetry_id %2 NOT NULL REFERENCES telemetry (id),\n"
                        "  station TEXT NOT NULL,\n  rx_time %3,\n  rx_text TEXT NOT NULL,\n  source TEXT NOT NULL,\n"
-                       "  origin TEXT NOT NULL,\n  UNIQUE (telemetry_id, station, rx_text, source, origin)\n)")
-            .arg(id, reference, instant),
+                       "  origin TEXT NOT NULL,\n  %4,\n  UNIQUE (telemetry_id, station, rx_text, source, origin)\n)")
+            .arg(id, reference, instant, orbitColumns(dialect).join(QStringLiteral(",\n  "))),
         QStringLiteral("CREATE TABLE team_outbox (\n  reception_id %1 NOT NULL REFERENCES reception (id),\n"
                        "  target TEXT NOT NULL,\n  PRIMARY KEY (reception_id, target)\n)").arg(reference),
-    } + judgementTables(dialect);
+    } + judgementTables(dialect) + tleTable(dialect);
 }
 
 QStringList ArchiveUpgradeStatements(SqlDialect dialect, int fromVersion)
@@ -80,6 +105,11 @@ QStringList ArchiveUpgradeStatements(SqlDialect dialect, int fromVersion)
         statements << QStringLiteral("DROP INDEX telemetry_rx_time") << TIME_INDEX;
     if (fromVersion < 3)
         statements << judgementTables(dialect);
+    if (fromVersion < 4) {
+        for (const QString& column : orbitColumns(dialect))
+            statements << QStringLiteral("ALTER TABLE reception ADD COLUMN ") + column;
+        statements << tleTable(dialect);
+    }
     statements << QStringLiteral("UPDATE vornak_archive SET schema_version = %1").arg(ARCHIVE_SCHEMA_VERSION);
     return statements;
 }

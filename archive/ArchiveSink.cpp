@@ -19,7 +19,7 @@ void ArchiveSink::SetOrigin(ReceptionSource source, const QString& origin)
 void ArchiveSink::Take(const TelemetryRecord& record)
 {
     ArchiveEntry entry{record.frame, record.reception, record.reception.station.value_or(station_), source_, origin_,
-                       std::exchange(judged_, {})};
+                       std::exchange(judged_, {}), std::nullopt};
     // The instant is read from the time text here rather than on the archive's thread, which
     // has enough to do.
     entry.reception.utcMs = record.reception.UtcMs();

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include "archive/ArchiveOrbit.h"
+
 namespace {
 
 // `count` records are not archived, for the reason the archive fails.
@@ -82,6 +84,64 @@ void ArchiveWriter::SyncNow()
     queue_.Wake();
 }
 
+void ArchiveWriter::SetOwnStation(const std::optional<Geodetic>& station)
+{
+    std::lock_guard lock(mutex_);
+    orbit_.ownStation = station;
+}
+
+void ArchiveWriter::ReloadTles()
+{
+    {
+        std::lock_guard lock(mutex_);
+        tlesAsked_ = true;
+    }
+    queue_.Wake();
+}
+
+// Once the archive is open; a failure leaves the sets known before.
+void ArchiveWriter::readTles()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!archive_ || !std::exchange(tlesAsked_, false))
+            return;
+    }
+    std::vector<TleSet> sets;
+    QString why;
+    if (!archive_->ReadTles(sets, why)) {
+        std::lock_guard lock(mutex_);
+        tlesAsked_ = true;
+        return;
+    }
+    auto orbit = sets.empty() ? nullptr : std::make_shared<const Orbit>(sets);
+    std::lock_guard lock(mutex_);
+    orbit_.orbit = std::move(orbit);
+}
+
+// A file is opened first for its sets (should that fail, writing it fails and tells why); a
+// team archive away is not waited for twice.
+void ArchiveWriter::place(std::vector<ArchiveEntry>& batch)
+{
+    if (!archive_ && !target_.IsTeam()) {
+        QString why;
+        bool refused = false;
+        openArchive(why, refused);
+    }
+    readTles();
+    OrbitContext context;
+    {
+        std::lock_guard lock(mutex_);
+        context = orbit_;
+    }
+    if (!context.orbit)
+        return;
+    for (ArchiveEntry& entry : batch) {
+        if (!entry.orbit && entry.reception.utcMs)
+            entry.orbit = PlaceOfReception(context, *entry.reception.utcMs, entry.source, entry.station);
+    }
+}
+
 ArchiveState ArchiveWriter::State() const
 {
     std::lock_guard lock(mutex_);
@@ -150,7 +210,8 @@ void ArchiveWriter::shutDown()
     pending_.insert(pending_.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
     while (!pending_.empty()) {
         const auto size = static_cast<std::ptrdiff_t>(std::min<std::size_t>(pending_.size(), BATCH));
-        const std::vector<ArchiveEntry> batch(pending_.begin(), pending_.begin() + size);
+        std::vector<ArchiveEntry> batch(pending_.begin(), pending_.begin() + size);
+        place(batch);
         const BatchOutcome done = target_.IsTeam() ? keepForTeam(batch) : writeToArchive(batch);
         if (!done.written) {
             failed(done.why, done.refused);
@@ -180,8 +241,8 @@ bool ArchiveWriter::writeAll(std::deque<ArchiveEntry>& records)
 {
     while (!records.empty()) {
         const auto size = static_cast<std::ptrdiff_t>(std::min<std::size_t>(records.size(), BATCH));
-        const std::vector<ArchiveEntry> batch(std::make_move_iterator(records.begin()),
-                                              std::make_move_iterator(records.begin() + size));
+        std::vector<ArchiveEntry> batch(std::make_move_iterator(records.begin()), std::make_move_iterator(records.begin() + size));
+        place(batch);
         const BatchOutcome done = writeBatch(batch);
         if (!done.written) {
             std::move(batch.begin(), batch.end(), records.begin());
@@ -225,8 +286,14 @@ bool ArchiveWriter::openArchive(QString& why, bool& refused)
     if (archive_)
         return true;
     archive_ = MakeArchive(target_, hooks_);
-    if (archive_->Open(why))
+    if (archive_->Open(why)) {
+        {
+            std::lock_guard lock(mutex_);
+            tlesAsked_ = true;
+        }
+        readTles();
         return true;
+    }
     refused = archive_->Refused();
     archive_.reset();
     return false;

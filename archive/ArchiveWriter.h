@@ -18,6 +18,7 @@
 #include "archive/TeamOutbox.h"
 #include "core/OwnedThread.h"
 #include "core/time/Clock.h"
+#include "orbit/ReceptionOrbit.h"
 
 // Writes records to the archive in batches, on a thread of its own, so that no one who
 // hands it records waits for the database. A team archive (PostgreSQL) that cannot be
@@ -69,6 +70,12 @@ public:
     ArchiveState Close();
     // Copies what waits for the team archive now, without waiting for the minute.
     void SyncNow();
+    // Where this station stands, for where the satellite was at its receptions; none where
+    // not known. Receptions written after it are placed from it.
+    void SetOwnStation(const std::optional<Geodetic>& station);
+    // Reads the archive's element sets again (another connection added some): receptions
+    // handed over after it are placed from them. They are read when the archive opens, too.
+    void ReloadTles();
 
     ArchiveState State() const;
     // Records handed over and not yet taken to be written.
@@ -109,6 +116,9 @@ private:
     void giveUpWhenDue();
     void dropPending();
     void update(const std::function<void(ArchiveState&)>& change);
+    void readTles();
+    // Where the satellite was at each reception of `batch` not placed yet.
+    void place(std::vector<ArchiveEntry>& batch);
 
     const ArchiveTarget target_;
     const QString name_;
@@ -130,6 +140,8 @@ private:
     ArchiveState state_;
     bool busy_ = false;       // records taken and not yet written, or a copy asked for
     bool syncAsked_ = false;
+    bool tlesAsked_ = true;
+    OrbitContext orbit_;  // the own station is set by any thread; the orbit on the writer's
     bool finishing_ = false;
     bool closed_ = false;
 

@@ -10,6 +10,7 @@
 #include "core/FieldColumns.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/JudgementSql.h"
+#include "archive/OrbitSql.h"
 #include "archive/PostgresBinary.h"
 #include "archive/PostgresConnect.h"
 #include "archive/PostgresUri.h"
@@ -35,6 +36,24 @@ const QByteArray DEADLOCK = "40P01";
 const QByteArray SERIALIZATION_FAILURE = "40001";
 const QByteArray FETCH_ROWS = "FETCH 10000 FROM vornak_rows";
 constexpr qsizetype COPY_CHUNK = 1 << 20;
+
+// BindOrbit's values as a COPY row's.
+struct CopyBinder {
+    CopyRows& rows;
+
+    void Number(const std::optional<double>& number) { rows.Number(number); }
+    void Flag(const std::optional<bool>& flag) { rows.Boolean(flag); }
+};
+
+// The orbit columns with their types, for the connection's own tables.
+QString orbitColumnTypes()
+{
+    QStringList columns;
+    for (const char* column : OrbitSql::COLUMNS)
+        columns << QStringLiteral("%1 %2").arg(QLatin1String(column), qstrcmp(column, "sunlit") == 0 ? QStringLiteral("BOOLEAN")
+                                                                                                       : QStringLiteral("DOUBLE PRECISION"));
+    return columns.join(QStringLiteral(", "));
+}
 
 QByteArray frameBytes(const BeaconFrame& frame)
 {
@@ -62,7 +81,7 @@ PostgresBatchRows batchRows(std::span<const ArchiveEntry> batch)
         } else if (First& first = firsts[*known]; rxMs && (!first.rxMs || *rxMs < *first.rxMs)) {
             first = {i, rxMs};
         }
-        receptions.BeginRow(7);
+        receptions.BeginRow(7 + OrbitSql::COLUMN_COUNT);
         receptions.Integer(static_cast<qint64>(i));
         receptions.Bytes(frame);
         receptions.Text(entry.station);
@@ -70,6 +89,8 @@ PostgresBatchRows batchRows(std::span<const ArchiveEntry> batch)
         receptions.Text(entry.reception.text);
         receptions.Text(SourceName(entry.source));
         receptions.Text(entry.origin);
+        CopyBinder orbit{receptions};
+        OrbitSql::BindOrbit(entry.orbit, orbit);
         judged.Append(entry.judged);
     }
     CopyRows frames;
@@ -104,9 +125,27 @@ QByteArray frameTable()
         .toUtf8();
 }
 
-const QByteArray RECEPTION_TABLE =
-    "CREATE TEMPORARY TABLE vornak_receptions (seq BIGINT, frame BYTEA, station TEXT, rx_time TIMESTAMPTZ, "
-    "rx_text TEXT, source TEXT, origin TEXT) ON COMMIT DELETE ROWS";
+QByteArray receptionTable()
+{
+    return QStringLiteral("CREATE TEMPORARY TABLE vornak_receptions (seq BIGINT, frame BYTEA, station TEXT, rx_time TIMESTAMPTZ, "
+                          "rx_text TEXT, source TEXT, origin TEXT, %1) ON COMMIT DELETE ROWS")
+        .arg(orbitColumnTypes())
+        .toUtf8();
+}
+
+// Where the satellite was at receptions placed again, by their ids.
+QByteArray orbitTable()
+{
+    return QStringLiteral("CREATE TEMPORARY TABLE vornak_orbit (id BIGINT, %1) ON COMMIT DELETE ROWS").arg(orbitColumnTypes()).toUtf8();
+}
+
+QByteArray updateOrbit()
+{
+    QStringList assignments;
+    for (const char* column : OrbitSql::COLUMNS)
+        assignments << QStringLiteral("%1 = o.%1").arg(QLatin1String(column));
+    return QStringLiteral("UPDATE reception AS r SET %1 FROM vornak_orbit AS o WHERE r.id = o.id").arg(assignments.join(u", ")).toUtf8();
+}
 
 // The batch's frames not yet archived, numbered in the order of the batch (the order
 // archived; a frame archived already leaves a gap) but inserted in the order of their
@@ -129,12 +168,16 @@ const QByteArray EARLIER_FIRST_RECEPTIONS =
     "WHERE f.seq = ANY($1::bigint[]) AND t.frame = f.frame AND f.rx_time IS NOT NULL "
     "AND (t.rx_time IS NULL OR f.rx_time < t.rx_time)";
 
-const QByteArray INSERT_RECEPTIONS =
-    "INSERT INTO reception (telemetry_id, station, rx_time, rx_text, source, origin) "
-    "SELECT t.id, r.station, r.rx_time, r.rx_text, r.source, r.origin "
-    "FROM vornak_receptions AS r JOIN telemetry AS t ON t.frame = r.frame "
-    "ORDER BY t.id, r.station, r.rx_text, r.source, r.origin, r.seq "
-    "ON CONFLICT (telemetry_id, station, rx_text, source, origin) DO NOTHING";
+QByteArray insertReceptions()
+{
+    return QStringLiteral("INSERT INTO reception (telemetry_id, station, rx_time, rx_text, source, origin, %1) "
+                          "SELECT t.id, r.station, r.rx_time, r.rx_text, r.source, r.origin, %2 "
+                          "FROM vornak_receptions AS r JOIN telemetry AS t ON t.frame = r.frame "
+                          "ORDER BY t.id, r.station, r.rx_text, r.source, r.origin, r.seq "
+                          "ON CONFLICT (telemetry_id, station, rx_text, source, origin) DO NOTHING")
+        .arg(OrbitSql::ColumnList(), OrbitSql::ColumnList(QStringLiteral("r.")))
+        .toUtf8();
+}
 
 // A batch's few thousand frames are looked up in telemetry through its index, one by one. A
 // server left to choose hashes all of telemetry for every batch instead, a read that grows
@@ -157,6 +200,7 @@ struct Binder {
     PostgresParameters& parameters;
 
     void Text(const QString& text) { parameters.AddText(text); }
+    void Integer(qint64 value) { parameters.AddText(QString::number(value)); }
     void Instant(const std::optional<qint64>& utcMs) { parameters.AddInstant(utcMs); }
     void Number(const std::optional<double>& number) { parameters.AddNumber(number); }
     void Frame(const std::optional<BeaconFrame>& frame)
@@ -371,7 +415,7 @@ bool PostgresArchive::prepareSession(QString& why)
     // database) is the administrator's, and stays.
     const QByteArray statementTimeout = "SET statement_timeout = '" + QByteArray::number(STATEMENT_TIMEOUT_S) + "s'";
     const Result timeout = query("SELECT current_setting('statement_timeout') = '0'", {}, what, why);
-    if (!timeout || !command(frameTable(), what, why) || !command(RECEPTION_TABLE, what, why)
+    if (!timeout || !command(frameTable(), what, why) || !command(receptionTable(), what, why) || !command(orbitTable(), what, why)
         || !command(NO_HASH_JOINS, what, why) || !command(NO_MERGE_JOINS, what, why)
         || (BooleanAt(timeout.get(), 0, 0) && !command(statementTimeout, what, why)))
         return false;
@@ -443,6 +487,7 @@ bool PostgresArchive::writeOnce(const PostgresBatchRows& rows, ArchiveWrite& add
     before.AddText(u'{' + archivedBefore.join(u',') + u'}');
     if (!archivedBefore.isEmpty() && !query(EARLIER_FIRST_RECEPTIONS, before, what, why))
         return false;
+    static const QByteArray INSERT_RECEPTIONS = insertReceptions();
     const Result newReceptions = query(INSERT_RECEPTIONS, {}, what, why);
     if (!newReceptions || !writeJudged(rows.judged, why) || !transaction.Commit(why))
         return false;
@@ -621,4 +666,65 @@ bool PostgresArchive::Acknowledge(int field, const BeaconFrame& firstFrame, qint
 {
     Transaction transaction(*this);
     return begin(transaction, why) && acknowledge(field, firstFrame, atMs, station, why) && transaction.Commit(why);
+}
+
+bool PostgresArchive::AddTles(std::span<const TleSet> sets, const QString& source, qint64 receivedMs, qint64& added, QString& why)
+{
+    Transaction transaction(*this);
+    if (!begin(transaction, why))
+        return false;
+    qint64 count = 0;
+    for (const TleSet& set : sets) {
+        PostgresParameters parameters;
+        Binder binder{parameters};
+        OrbitSql::BindTle(set, source, receivedMs, binder);
+        const Result inserted = query(OrbitSql::INSERT_TLE, parameters, QStringLiteral("cannot write an element set"), why);
+        if (!inserted)
+            return false;
+        count += PQntuples(inserted.get());
+    }
+    if (!transaction.Commit(why))
+        return false;
+    added = count;
+    return true;
+}
+
+bool PostgresArchive::ReadTles(std::vector<TleSet>& sets, QString& why)
+{
+    std::string text;
+    if (!readRows(QString::fromLatin1(OrbitSql::SELECT_TLES), {}, [&](const pg_result* rows, int row) {
+            for (int column = 0; column < 3; ++column) {
+                const QByteArrayView line = BytesAt(rows, row, column);
+                text.append(line.data(), static_cast<std::size_t>(line.size())) += '\n';
+            }
+        }, QStringLiteral("cannot read the element sets"), why))
+        return false;
+    sets = OrbitSql::ArchivedTles(text);
+    return true;
+}
+
+bool PostgresArchive::UpdateOrbit(const TimeRange& range, const PlaceReception& place, qint64& updated, QString& why)
+{
+    PostgresParameters parameters;
+    const QString sql = QStringLiteral("SELECT id, rx_time, source, station FROM reception%1")
+                            .arg(whereInRange({QStringLiteral("rx_time IS NOT NULL")}, range, parameters));
+    CopyRows rows;
+    qint64 count = 0;
+    if (!readRows(sql, parameters, [&](const pg_result* result, int row) {
+            rows.BeginRow(1 + OrbitSql::COLUMN_COUNT);
+            rows.Integer(*IntegerAt(result, row, 0));
+            CopyBinder orbit{rows};
+            OrbitSql::BindOrbit(place(*InstantAt(result, row, 1), SourceNamed(QString::fromUtf8(BytesAt(result, row, 2))),
+                                      QString::fromUtf8(BytesAt(result, row, 3))), orbit);
+            ++count;
+        }, QStringLiteral("cannot read the receptions"), why))
+        return false;
+    const QString what = QStringLiteral("cannot write where the satellite was");
+    static const QByteArray UPDATE_ORBIT = updateOrbit();
+    Transaction transaction(*this);
+    if (!begin(transaction, why) || !copy("COPY vornak_orbit FROM STDIN (FORMAT binary)", rows.Finish(), what, why)
+        || !command(UPDATE_ORBIT, what, why) || !transaction.Commit(why))
+        return false;
+    updated = count;
+    return true;
 }

@@ -53,6 +53,24 @@ void CopyRows::Number(double value)
     append<quint64>(data_, std::bit_cast<quint64>(value));
 }
 
+void CopyRows::Number(const std::optional<double>& value)
+{
+    if (value)
+        Number(*value);
+    else
+        append<qint32>(data_, NULL_LENGTH);
+}
+
+void CopyRows::Boolean(const std::optional<bool>& value)
+{
+    if (!value) {
+        append<qint32>(data_, NULL_LENGTH);
+        return;
+    }
+    append<qint32>(data_, 1);
+    data_.append(*value ? '\1' : '\0');
+}
+
 void CopyRows::Bytes(QByteArrayView bytes)
 {
     append<qint32>(data_, static_cast<qint32>(bytes.size()));

@@ -23,6 +23,9 @@ public:
     void BeginRow(int columns);
     void Integer(qint64 value);
     void Number(double value);
+    // Nones as NULLs.
+    void Number(const std::optional<double>& value);
+    void Boolean(const std::optional<bool>& value);
     void Bytes(QByteArrayView bytes);
     // UTF-8; a NUL, which PostgreSQL text cannot hold, becomes U+FFFD.
     void Text(const QString& text);

@@ -13,6 +13,7 @@
 #include "core/FieldColumns.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/JudgementSql.h"
+#include "archive/OrbitSql.h"
 #include "archive/ArchiveTime.h"
 #include "core/time/Clock.h"
 
@@ -98,6 +99,15 @@ void bindRange(sqlite3_stmt* statement, const TimeRange& range)
         bindInstant(statement, sqlite3_bind_parameter_index(statement, ":until"), range.untilMs);
 }
 
+// "$first, $first+1, ..." for `count` parameters.
+QString numberedParameters(int first, int count)
+{
+    QStringList parameters;
+    for (int k = first; k < first + count; ++k)
+        parameters << QStringLiteral("$%1").arg(k);
+    return parameters.join(QStringLiteral(", "));
+}
+
 // Finalizes a statement when it goes out of scope.
 struct Statement {
     sqlite3_stmt* handle = nullptr;
@@ -111,7 +121,13 @@ struct Binder {
 
     int index() { return sqlite3_bind_parameter_index(statement, QByteArray("$" + QByteArray::number(next++)).constData()); }
     void Text(const QString& text) { bindText(statement, index(), text.toUtf8()); }
+    void Integer(qint64 value) { sqlite3_bind_int64(statement, index(), value); }
     void Instant(const std::optional<qint64>& utcMs) { bindInstant(statement, index(), utcMs); }
+    void Flag(const std::optional<bool>& flag)
+    {
+        const int at = index();
+        flag ? sqlite3_bind_int(statement, at, *flag ? 1 : 0) : sqlite3_bind_null(statement, at);
+    }
     void Number(const std::optional<double>& number)
     {
         const int at = index();
@@ -137,6 +153,12 @@ struct Reader {
     {
         const bool none = null();
         const double value = sqlite3_column_double(statement, next++);
+        return none ? std::nullopt : std::optional(value);
+    }
+    std::optional<bool> Flag()
+    {
+        const bool none = null();
+        const bool value = sqlite3_column_int(statement, next++) != 0;
         return none ? std::nullopt : std::optional(value);
     }
     std::optional<BeaconFrame> Frame()
@@ -259,7 +281,8 @@ bool SqliteArchive::Open(QString& why)
         && prepare(findFrame_, QStringLiteral("SELECT id, rx_time FROM telemetry WHERE frame = ?1"), why)
         && prepare(earlierFirst_, QStringLiteral("UPDATE telemetry SET rx_time = ?1, rx_text = ?2 WHERE id = ?3"), why)
         && prepare(insertReception_, QStringLiteral("INSERT OR IGNORE INTO reception (telemetry_id, station, rx_time, rx_text, "
-                                                    "source, origin) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"), why)
+                                                    "source, origin, %1) VALUES ($1, $2, $3, $4, $5, $6, %2)")
+                                         .arg(OrbitSql::ColumnList(), numberedParameters(7, OrbitSql::COLUMN_COUNT)), why)
         && prepare(findReception_, QStringLiteral("SELECT id FROM reception WHERE telemetry_id = ?1 AND station = ?2 AND "
                                                   "rx_text = ?3 AND source = ?4 AND origin = ?5"), why);
 }
@@ -426,6 +449,8 @@ bool SqliteArchive::writeOne(const ArchiveEntry& entry, ArchiveWrite& added, qin
     bindText(insertReception_, 4, rxText);
     bindText(insertReception_, 5, source);
     bindText(insertReception_, 6, origin);
+    Binder orbit{insertReception_, 7};
+    OrbitSql::BindOrbit(entry.orbit, orbit);
     if (sqlite3_step(insertReception_) != SQLITE_DONE)
         return fail(QStringLiteral("cannot write a reception"), why);
     if (sqlite3_changes(db_) == 1) {
@@ -551,10 +576,11 @@ bool SqliteArchive::CountWaiting(qint64& waiting, QString& why)
 bool SqliteArchive::ReadOutbox(int limit, std::vector<qint64>& ids, std::vector<ArchiveEntry>& entries, QString& why)
 {
     Statement read;
-    if (!prepare(read.handle, QStringLiteral("SELECT o.reception_id, t.frame, r.rx_text, r.rx_time, r.station, r.source, r.origin "
+    if (!prepare(read.handle, QStringLiteral("SELECT o.reception_id, t.frame, r.rx_text, r.rx_time, r.station, r.source, r.origin, %1 "
                                             "FROM (SELECT DISTINCT reception_id FROM team_outbox ORDER BY reception_id LIMIT ?1) o "
                                             "JOIN reception r ON r.id = o.reception_id "
-                                            "JOIN telemetry t ON t.id = r.telemetry_id ORDER BY o.reception_id"), why))
+                                            "JOIN telemetry t ON t.id = r.telemetry_id ORDER BY o.reception_id")
+                                  .arg(OrbitSql::ColumnList(QStringLiteral("r."))), why))
         return false;
     sqlite3_bind_int(read.handle, 1, limit);
     int step;
@@ -566,6 +592,8 @@ bool SqliteArchive::ReadOutbox(int limit, std::vector<qint64>& ids, std::vector<
         entry.station = columnString(read.handle, 4);
         entry.source = SourceNamed(columnString(read.handle, 5));
         entry.origin = columnString(read.handle, 6);
+        Reader orbit{read.handle, 7};
+        entry.orbit = OrbitSql::ReadOrbit(orbit);
         entries.push_back(std::move(entry));
     }
     return step == SQLITE_DONE || fail(QStringLiteral("cannot read the receptions kept for the team archive"), why);
@@ -755,4 +783,82 @@ bool SqliteArchive::ReleaseJudgements(QString& why)
     Transaction transaction(*this, "BEGIN IMMEDIATE");
     return transaction.Begin(why) && Execute("DELETE FROM team_alarm_outbox", why) && Execute("DELETE FROM team_event_outbox", why)
         && transaction.Commit(why);
+}
+
+bool SqliteArchive::AddTles(std::span<const TleSet> sets, const QString& source, qint64 receivedMs, qint64& added, QString& why)
+{
+    Statement insert;
+    Transaction transaction(*this, "BEGIN IMMEDIATE");
+    if (!prepare(insert.handle, QString::fromLatin1(OrbitSql::INSERT_TLE), why) || !transaction.Begin(why))
+        return false;
+    qint64 count = 0;
+    for (const TleSet& set : sets) {
+        sqlite3_reset(insert.handle);
+        Binder binder{insert.handle};
+        OrbitSql::BindTle(set, source, receivedMs, binder);
+        int step;
+        while ((step = sqlite3_step(insert.handle)) == SQLITE_ROW)
+            ++count;
+        if (step != SQLITE_DONE)
+            return fail(QStringLiteral("cannot write an element set"), why);
+    }
+    if (!transaction.Commit(why))
+        return false;
+    added = count;
+    return true;
+}
+
+bool SqliteArchive::ReadTles(std::vector<TleSet>& sets, QString& why)
+{
+    Statement read;
+    if (!prepare(read.handle, QString::fromLatin1(OrbitSql::SELECT_TLES), why))
+        return false;
+    std::string text;
+    int step;
+    while ((step = sqlite3_step(read.handle)) == SQLITE_ROW) {
+        for (int column = 0; column < 3; ++column)
+            text.append(columnText(read.handle, column).data(), static_cast<std::size_t>(columnText(read.handle, column).size())) += '\n';
+    }
+    if (step != SQLITE_DONE)
+        return fail(QStringLiteral("cannot read the element sets"), why);
+    sets = OrbitSql::ArchivedTles(text);
+    return true;
+}
+
+bool SqliteArchive::UpdateOrbit(const TimeRange& range, const PlaceReception& place, qint64& updated, QString& why)
+{
+    struct Placed {
+        qint64 id;
+        std::optional<OrbitPoint> orbit;
+    };
+    std::vector<Placed> placed;
+    Statement read;
+    Statement write;
+    Transaction transaction(*this, "BEGIN IMMEDIATE");
+    if (!prepare(read.handle, QStringLiteral("SELECT id, rx_time, source, station FROM reception%1")
+                                  .arg(rangeCondition(range, QStringLiteral("rx_time IS NOT NULL"))), why)
+        || !prepare(write.handle, QStringLiteral("UPDATE reception SET %1 WHERE id = $%2").arg(OrbitSql::Assignments()).arg(OrbitSql::COLUMN_COUNT + 1), why)
+        || !transaction.Begin(why))
+        return false;
+    bindRange(read.handle, range);
+    int step;
+    while ((step = sqlite3_step(read.handle)) == SQLITE_ROW) {
+        if (const std::optional<qint64> ms = columnInstant(read.handle, 1))
+            placed.push_back({sqlite3_column_int64(read.handle, 0),
+                              place(*ms, SourceNamed(columnString(read.handle, 2)), columnString(read.handle, 3))});
+    }
+    if (step != SQLITE_DONE)
+        return fail(QStringLiteral("cannot read the receptions"), why);
+    for (const Placed& one : placed) {
+        sqlite3_reset(write.handle);
+        Binder binder{write.handle};
+        OrbitSql::BindOrbit(one.orbit, binder);
+        binder.Integer(one.id);
+        if (sqlite3_step(write.handle) != SQLITE_DONE)
+            return fail(QStringLiteral("cannot write where the satellite was"), why);
+    }
+    if (!transaction.Commit(why))
+        return false;
+    updated = static_cast<qint64>(placed.size());
+    return true;
 }

@@ -40,6 +40,9 @@ public:
     bool WriteJudgements(const Judgements& judged, bool replace, QString& why) override;
     bool ReadJudgements(const TimeRange& range, Judgements& judged, QString& why) override;
     bool Acknowledge(int field, const BeaconFrame& firstFrame, qint64 atMs, const QString& station, QString& why) override;
+    bool AddTles(std::span<const TleSet> sets, const QString& source, qint64 receivedMs, qint64& added, QString& why) override;
+    bool ReadTles(std::vector<TleSet>& sets, QString& why) override;
+    bool UpdateOrbit(const TimeRange& range, const PlaceReception& place, qint64& updated, QString& why) override;
 
     // Team outbox: receptions kept here for a team archive that could not take them, noted
     // with the archive as it was named (`target`). They belong to the station, not to a

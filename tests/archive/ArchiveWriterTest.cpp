@@ -11,6 +11,7 @@
 #include "archive/ArchiveWriter.h"
 #include "archive/PostgresFixture.h"
 #include "archive/SqliteArchive.h"
+#include "orbit/IssSet.h"
 #include "support/ArchiveQuery.h"
 #include "support/Beacons.h"
 #include "support/EventLoop.h"
@@ -24,7 +25,7 @@ const qint64 T0 = QDateTime(QDate(2022, 1, 26), QTime(19, 0), Qt::UTC).toMSecsSi
 ArchiveEntry entry(int n)
 {
     return {runBeacon(n), Reception(QString::fromLatin1(ArchiveTimeText(T0 + 1000 * n)), T0 + 1000 * n), QStringLiteral("DL1ABC"),
-            ReceptionSource::Live, QStringLiteral("localhost:8001"), {}};
+            ReceptionSource::Live, QStringLiteral("localhost:8001"), {}, std::nullopt};
 }
 
 int archivedFrames(const QString& file)
@@ -104,6 +105,39 @@ TEST_F(ArchiveWriterTest, RecordsGoInBatchesAndTheFileIsMadeOnlyForTheFirst)
 // A file that is no archive is refused at once: the writer gives up on it, with why, and
 // turns away a producer waiting for room instead of keeping it waiting; the file stays as
 // it was.
+// Receptions are placed from the archive's element sets, read when it opens and again when
+// another connection has added some; the look angles from the station it is told.
+TEST_F(ArchiveWriterTest, ReceptionsArePlacedFromTheArchivesElementSets)
+{
+    const qint64 epochMs = IssSet().epochMs;
+    const auto near = [&](int n) {
+        ArchiveEntry placed = entry(n);
+        placed.reception = Reception(QString::fromLatin1(ArchiveTimeText(epochMs + 60000 * n)), epochMs + 60000 * n);
+        return placed;
+    };
+    ArchiveWriter writer({ArchiveTarget::Kind::Sqlite, archive()}, file(QStringLiteral("local.sqlite")));
+    writer.SetOwnStation(Geodetic{52.52, 13.46, 0});
+    writer.Add(near(1));
+    EXPECT_EQ(writer.Finish().archived, 1);
+    EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception WHERE latitude IS NULL"), 1) << "no set is known yet";
+
+    SqliteArchive other(archive());
+    QString why;
+    qint64 added = 0;
+    ASSERT_TRUE(other.Open(why) && other.AddTles(std::vector{IssSet()}, QStringLiteral("vornak.tle"), epochMs, added, why))
+        << why.toStdString();
+    writer.ReloadTles();
+    writer.Add(near(2));
+    EXPECT_EQ(writer.Finish().archived, 2);
+    EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception WHERE latitude IS NOT NULL AND elevation_deg IS NOT NULL"), 1);
+
+    ArchiveWriter reopened({ArchiveTarget::Kind::Sqlite, archive()}, file(QStringLiteral("local.sqlite")));
+    reopened.Add(near(3));
+    EXPECT_EQ(reopened.Finish().archived, 1);
+    EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception WHERE latitude IS NOT NULL AND elevation_deg IS NULL"), 1)
+        << "a writer reads the sets as it opens the archive; without a station it has no look angles";
+}
+
 TEST_F(ArchiveWriterTest, AnArchiveThatRefusesIsGivenUpAtOnceAndItsProducersTurnedAway)
 {
     {

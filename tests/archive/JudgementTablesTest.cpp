@@ -2,7 +2,7 @@
 
 #include "archive/SqliteArchive.h"
 #include "archive/TeamOutbox.h"
-#include "archive/PostgresFixture.h"
+#include "archive/EachArchive.h"
 #include "core/FieldColumns.h"
 #include "limits/LimitsFile.h"
 
@@ -75,32 +75,8 @@ std::string described(const Judgements& judged)
 }
 
 // The same behaviour from the station's SQLite file and the team's PostgreSQL database.
-class JudgementTablesTest : public ::testing::TestWithParam<const char*> {
+class JudgementTablesTest : public EachArchiveTest {
 protected:
-    void SetUp() override
-    {
-        if (isPostgres()) {
-            server.emplace();
-            if (!server->Problem().isEmpty())
-                GTEST_SKIP() << "no PostgreSQL server for this test: " << server->Problem().toStdString();
-            ASSERT_TRUE(server->CreateDatabase(QStringLiteral("archive")));
-            archive = std::make_unique<PostgresArchive>(server->Uri(QStringLiteral("archive")));
-        } else {
-            archive = std::make_unique<SqliteArchive>(dir.filePath(QStringLiteral("archive.sqlite")));
-        }
-        QString why;
-        ASSERT_TRUE(archive->Open(why)) << why.toStdString();
-    }
-
-    bool isPostgres() const { return QLatin1String(GetParam()) == QLatin1String("postgres"); }
-
-    void write(const std::vector<ArchiveEntry>& batch)
-    {
-        ArchiveWrite added;
-        QString why;
-        ASSERT_TRUE(archive->Write(batch, added, why)) << why.toStdString();
-    }
-
     std::string read(const TimeRange& range = {})
     {
         Judgements judged;
@@ -108,10 +84,6 @@ protected:
         EXPECT_TRUE(archive->ReadJudgements(range, judged, why)) << why.toStdString();
         return described(judged);
     }
-
-    QTemporaryDir dir;
-    std::optional<ThrowawayPostgres> server;
-    std::unique_ptr<Archive> archive;
 };
 
 // An alarm is one row from its start to its end, brought to where it stands by each record

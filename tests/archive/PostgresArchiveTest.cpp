@@ -48,7 +48,7 @@ TEST_F(PostgresArchiveTest, StationsStartingTogetherMakeTheSchemaOnce)
         EXPECT_EQ(problem.toStdString(), "");
     EXPECT_EQ(rows(QStringLiteral("SELECT schema_version FROM vornak_archive")), std::to_string(ARCHIVE_SCHEMA_VERSION));
     EXPECT_EQ(rows(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY 1")),
-              "alarm|event|reception|team_alarm_outbox|team_event_outbox|team_outbox|telemetry|vornak_archive");
+              "alarm|event|reception|team_alarm_outbox|team_event_outbox|team_outbox|telemetry|tle|vornak_archive");
 }
 
 // A database of the first schema, whose time index held no frames, is brought up to date
@@ -58,7 +58,10 @@ TEST_F(PostgresArchiveTest, ADatabaseOfAnEarlierSchemaIsUpgradedInPlace)
     write(*open(), {entryOf(numberedFrame(2), QStringLiteral("A"), T0_MS + 20), entryOf(numberedFrame(1), QStringLiteral("A"), T0_MS)});
     PostgresSession admin(uri());
     ASSERT_TRUE(admin.Run(QStringLiteral("DROP INDEX telemetry_rx_time; CREATE INDEX telemetry_rx_time ON telemetry (rx_time); "
-                                         "DROP TABLE team_alarm_outbox, team_event_outbox, alarm, event; "
+                                         "DROP TABLE team_alarm_outbox, team_event_outbox, alarm, event, tle; "
+                                         "ALTER TABLE reception DROP COLUMN latitude, DROP COLUMN longitude, DROP COLUMN altitude_km, "
+                                         "DROP COLUMN sunlit, DROP COLUMN beta_deg, DROP COLUMN elevation_deg, DROP COLUMN azimuth_deg, "
+                                         "DROP COLUMN range_km, DROP COLUMN range_rate_km_s; "
                                          "UPDATE vornak_archive SET schema_version = 1")))
         << admin.Error().toStdString();
     const QString indexHoldsFrames = QStringLiteral("SELECT indexdef LIKE '%frame%' FROM pg_indexes WHERE indexname = 'telemetry_rx_time'");
@@ -67,7 +70,8 @@ TEST_F(PostgresArchiveTest, ADatabaseOfAnEarlierSchemaIsUpgradedInPlace)
     const auto archive = open();
     EXPECT_EQ(rows(QStringLiteral("SELECT schema_version FROM vornak_archive")), std::to_string(ARCHIVE_SCHEMA_VERSION));
     EXPECT_EQ(rows(indexHoldsFrames), "t");
-    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM pg_tables WHERE tablename IN ('alarm', 'event')")), "2");
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM pg_tables WHERE tablename IN ('alarm', 'event', 'tle')")), "3");
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM reception WHERE sunlit IS NULL AND range_rate_km_s IS NULL")), "2");
     std::vector<qint64> times;
     QString why;
     ASSERT_TRUE(archive->ReadFrames({}, [&](const BeaconFrame&, qint64 utcMs) { times.push_back(utcMs); }, why)) << why.toStdString();
@@ -298,7 +302,7 @@ TEST_F(PostgresArchiveTest, TextsAreKeptAsTheyCame)
     const auto archive = open();
     const QString time = QStringLiteral("26.01.2022 19:39 Uhr – Überflug ✓");
     const ArchiveEntry entry{numberedFrame(7), Reception(time), QStringLiteral("DL0ÄÖ"), ReceptionSource::KissFile,
-                             QString::fromUtf8("pass\0one.kss", 12), {}};
+                             QString::fromUtf8("pass\0one.kss", 12), {}, std::nullopt};
     const ArchiveWrite added = write(*archive, {entry});
     EXPECT_EQ(added.newReceptions, 1);
 

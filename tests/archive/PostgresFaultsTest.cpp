@@ -250,7 +250,7 @@ TEST_F(PostgresFaultsTest, ADatabaseItCannotUseIsRefusedAndLeftAsItIs)
     } cases[] = {
         {uri(), QStringLiteral("it was made by a newer version of this program (archive schema %1; this one knows up to %2)")
                     .arg(ARCHIVE_SCHEMA_VERSION + 1).arg(ARCHIVE_SCHEMA_VERSION),
-         "alarm event reception team_alarm_outbox team_event_outbox team_outbox telemetry vornak_archive"},
+         "alarm event reception team_alarm_outbox team_event_outbox team_outbox telemetry tle vornak_archive"},
         {server.Uri(QStringLiteral("other")), QStringLiteral("it holds another program's tables; it is not used and left as it is"),
          "stations"},
     };

@@ -29,7 +29,7 @@ inline ArchiveEntry entryOf(const Beacon& frame, const QString& station, std::op
 {
     const QString text = utcMs ? QDateTime::fromMSecsSinceEpoch(*utcMs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
                                : QStringLiteral("pass of %1").arg(station);
-    return {frame, Reception(text, utcMs), station, source, origin, {}};
+    return {frame, Reception(text, utcMs), station, source, origin, {}, std::nullopt};
 }
 
 // Polls until `done` holds, for at most `timeoutMs`: what the server does is seen only by

@@ -23,14 +23,18 @@ ArchiveEntry entry(int n, std::optional<qint64> rxMs, const QString& station = {
                    ReceptionSource source = ReceptionSource::KissFile)
 {
     const QString text = rxMs ? QString::fromLatin1(ArchiveTimeText(*rxMs)) : QString();
-    return {runBeacon(n), Reception(text, rxMs), station, source, origin, {}};
+    return {runBeacon(n), Reception(text, rxMs), station, source, origin, {}, std::nullopt};
 }
 
 // An archive of this version taken back to the first: its time index without the frames,
 // and neither alarms nor events.
 const char* const BACK_TO_SCHEMA_1 = "DROP INDEX telemetry_rx_time; CREATE INDEX telemetry_rx_time ON telemetry (rx_time);"
                                      "DROP TABLE team_alarm_outbox; DROP TABLE team_event_outbox; DROP TABLE alarm; DROP TABLE event;"
-                                     "UPDATE vornak_archive SET schema_version = 1";
+                                     "DROP TABLE tle; ALTER TABLE reception DROP COLUMN latitude; ALTER TABLE reception DROP COLUMN longitude;"
+                                     "ALTER TABLE reception DROP COLUMN altitude_km; ALTER TABLE reception DROP COLUMN sunlit;"
+                                     "ALTER TABLE reception DROP COLUMN beta_deg; ALTER TABLE reception DROP COLUMN elevation_deg;"
+                                     "ALTER TABLE reception DROP COLUMN azimuth_deg; ALTER TABLE reception DROP COLUMN range_km;"
+                                     "ALTER TABLE reception DROP COLUMN range_rate_km_s; UPDATE vornak_archive SET schema_version = 1";
 
 // The first-reception texts of every archived frame in the order the archive reads them.
 QStringList readTimes(Archive& archive, const TimeRange& range = {})
@@ -222,7 +226,8 @@ TEST_F(SqliteArchiveTest, AnArchiveOfAnEarlierSchemaIsUpgradedInPlace)
     const auto archive = open();
     EXPECT_EQ(queryNumber(path(), "SELECT schema_version FROM vornak_archive"), ARCHIVE_SCHEMA_VERSION);
     EXPECT_EQ(queryNumber(path(), indexHoldsFrames), 1);
-    EXPECT_EQ(queryNumber(path(), "SELECT count(*) FROM sqlite_master WHERE name IN ('alarm', 'event')"), 2);
+    EXPECT_EQ(queryNumber(path(), "SELECT count(*) FROM sqlite_master WHERE name IN ('alarm', 'event', 'tle')"), 3);
+    EXPECT_EQ(queryNumber(path(), "SELECT count(*) FROM reception WHERE sunlit IS NULL AND range_rate_km_s IS NULL"), 3);
     EXPECT_EQ(readTimes(*archive), QStringList({QStringLiteral("1@") + QString::fromLatin1(ArchiveTimeText(T0 + 1000)),
                                                 QStringLiteral("2@") + QString::fromLatin1(ArchiveTimeText(T0 + 2000)),
                                                 QStringLiteral("3@")}));
@@ -309,7 +314,7 @@ TEST_F(SqliteArchiveTest, AFileOfAnythingElseIsRefusedAndLeftAsItIs)
              QString ignored;
              made.Open(ignored);
              executeSql(file, "UPDATE vornak_archive SET schema_version = 99");
-         }, "made by a newer version of this program (archive schema 99; this one knows up to 3)"},
+         }, "made by a newer version of this program (archive schema 99; this one knows up to 4)"},
         {"versionless", [](const QString& file) {
              SqliteArchive made(file);
              QString ignored;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/time/CivilTime.h"
+#include "orbit/IssSet.h"
 #include "orbit/Tle.h"
 
 namespace {
@@ -9,17 +10,6 @@ const std::string LINE1 = "1 00005U 58002B   00179.78495062  .00000023  00000-0 
 const std::string LINE2 = "2 00005  34.2682 348.7242 1859667 331.7664  19.3264 10.82419157413667";
 const std::string ISS1 = "1 25544U 98067A   24061.50000000  .00016717  00000-0  30183-3 0  9998";
 const std::string ISS2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.49815308443217";
-
-// `line` with `text` written from `column` on and its checksum made right again.
-std::string Edited(std::string line, int column, std::string_view text)
-{
-    line.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-    int sum = 0;
-    for (std::size_t i = 0; i < 68; ++i)
-        sum += line[i] == '-' ? 1 : std::isdigit(static_cast<unsigned char>(line[i])) ? line[i] - '0' : 0;
-    line[68] = static_cast<char>('0' + sum % 10);
-    return line;
-}
 
 std::vector<std::string> problemTexts(const TleParse& parse)
 {

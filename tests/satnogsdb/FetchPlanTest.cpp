@@ -16,7 +16,7 @@ const qint64 FAR_FUTURE = *TimeArgumentMs(QStringLiteral("9999-12-31T22:59:59Z")
 ArchiveEntry receptionAt(int n, qint64 rxMs, ReceptionSource source = ReceptionSource::SatnogsDb)
 {
     return {runBeacon(n), Reception(QString::fromLatin1(ArchiveTimeText(rxMs)), rxMs), QStringLiteral("DL%1ABC").arg(n), source,
-            QStringLiteral("satnogs-db"), {}};
+            QStringLiteral("satnogs-db"), {}, std::nullopt};
 }
 
 // A fetch without a start continues an hour before the newest SatNOGS DB reception that is

@@ -140,7 +140,7 @@ TEST_F(ArchiveWindow, CancelANewSettingAndClosingAnswerAtOnceWhileTheArchiveIsLo
         SqliteArchive made(archive());
         QString why;
         ArchiveWrite added;
-        ASSERT_TRUE(made.Open(why) && made.Write(std::vector{ArchiveEntry{runBeacon(1), {}, {}, ReceptionSource::Live, {}, {}}}, added, why));
+        ASSERT_TRUE(made.Open(why) && made.Write(std::vector{ArchiveEntry{runBeacon(1), {}, {}, ReceptionSource::Live, {}, {}, std::nullopt}}, added, why));
     }
     SqliteLockHolder other(archive());
     ASSERT_TRUE(other.Hold());
