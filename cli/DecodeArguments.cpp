@@ -15,8 +15,13 @@ const char DECODE_USAGE[] =
     "       vornak-decode --sync-archive --archive TARGET\n"
     "       vornak-decode --fetch-satnogs --archive TARGET [--since TIME] [--until TIME] [--config FILE]\n"
     "       vornak-decode --recheck-limits --archive TARGET [--limits FILE]\n"
-    "       vornak-decode --passes --tle FILE [--since TIME] [--days N] [--config FILE] [--output-format csv|jsonl] [-o FILE]\n"
-    "Decoding, following and reading the archive also take [--limits FILE] [--alarms FILE|-] [--fail-on-alarm].\n"
+    "       vornak-decode --passes --tle FILE|--archive TARGET [--since TIME] [--days N] [--config FILE]\n"
+    "                     [--output-format csv|jsonl] [-o FILE]\n"
+    "       vornak-decode --tle FILE --archive TARGET\n"
+    "       vornak-decode --fetch-tle --archive TARGET [--config FILE]\n"
+    "       vornak-decode --update-orbit --archive TARGET [--tle FILE] [--config FILE]\n"
+    "Decoding, following and reading the archive also take [--limits FILE] [--alarms FILE|-] [--fail-on-alarm]\n"
+    "and [--tle FILE].\n"
     "Decodes VORNAK beacon frames and writes them as a semicolon-separated table or as JSON Lines.\n"
     "\n"
     "  FILE...              KISS logs or SatNOGS exports, read in the order given; - reads\n"
@@ -52,7 +57,8 @@ const char DECODE_USAGE[] =
     "                       SATNOGS_DB_TOKEN or else conf.ini's SATNOGS_TOKEN; without --since\n"
     "                       from an hour before the newest frame already fetched that is not\n"
     "                       dated after now (status 1 when the fetch stopped or a page was\n"
-    "                       skipped, what came being kept)\n"
+    "                       skipped, what came being kept); then VORNAK's element sets, as\n"
+    "                       --fetch-tle fetches them\n"
     "  --sync-archive       copy what waits in the local archive for the team archive TARGET\n"
     "                       (status 3 while it cannot be reached)\n"
     "  --limits FILE        the limits file (default: conf.ini's LIMITS, or vornak-limits.ini\n"
@@ -66,6 +72,17 @@ const char DECODE_USAGE[] =
     "  --passes             list the passes over the station of conf.ini (LATITUDE, LONGITUDE,\n"
     "                       ALTITUDE in metres, MIN_ELEVATION in degrees) from --since (or now)\n"
     "                       for --days days (1 to 366, default 1), from the element sets of --tle\n"
+    "                       and of the archive TARGET\n"
+    "  --tle FILE           two- or three-line element sets of VORNAK: with --archive alone, kept\n"
+    "                       in the archive; decoding or reading, JSON Lines records then tell\n"
+    "                       where the satellite was (\"orbit\"), and with --archive the sets are\n"
+    "                       kept there first (the archive's own sets are used too)\n"
+    "  --fetch-tle          fetch VORNAK's element sets from the SatNOGS DB's tle/ endpoint beside\n"
+    "                       SATNOGS_DB_URL into the archive TARGET, placing again the receptions\n"
+    "                       nearest to a new set\n"
+    "  --update-orbit       place every reception of the archive TARGET again from its element\n"
+    "                       sets (after --tle FILE's are kept there): where the satellite was,\n"
+    "                       sunlit or not, and how the receiving station saw it\n"
     "  --hex HEX...         each HEX is one 58-byte beacon frame as 116 hexadecimal digits\n"
     "  --help               show this help\n"
     "  --version            show the version\n";
@@ -194,19 +211,27 @@ QString archiveProblem(const DecodeArguments& parsed)
     using Action = DecodeArguments::Action;
     const bool ranged = parsed.sinceMs || parsed.untilMs;
     const bool backwards = parsed.sinceMs && parsed.untilMs && *parsed.untilMs <= *parsed.sinceMs;
+    const bool plain = parsed.items.isEmpty() && !parsed.share && !parsed.Judges() && parsed.outputPath.isEmpty();
     if (parsed.action == Action::FetchSatnogs) {
-        if (parsed.archive.isEmpty() || !parsed.items.isEmpty() || parsed.share || parsed.Judges())
-            return QStringLiteral("--fetch-satnogs takes --archive TARGET, and cannot be mixed with files, --share or limits");
+        if (parsed.archive.isEmpty() || !parsed.items.isEmpty() || parsed.share || parsed.Judges() || !parsed.tlePath.isEmpty())
+            return QStringLiteral("--fetch-satnogs takes --archive TARGET, and cannot be mixed with files, --share, --tle or limits");
         return backwards ? QStringLiteral("--until must be later than --since") : QString();
     }
     if (parsed.action == Action::Passes) {
-        if (parsed.tlePath.isEmpty() || parsed.untilMs || !parsed.items.isEmpty() || parsed.share || !parsed.archive.isEmpty()
+        if ((parsed.tlePath.isEmpty() && parsed.archive.isEmpty()) || parsed.untilMs || !parsed.items.isEmpty() || parsed.share
             || parsed.Judges())
-            return QStringLiteral("--passes takes --tle FILE, and --since, --days, --config, --output-format and -o");
+            return QStringLiteral("--passes takes --tle FILE or --archive TARGET, and --since, --days, --config, --output-format and -o");
         return {};
     }
-    if (!parsed.tlePath.isEmpty() || parsed.days != 1)
-        return QStringLiteral("--tle and --days go with --passes");
+    if (parsed.days != 1)
+        return QStringLiteral("--days goes with --passes");
+    if (parsed.action == Action::FetchTle || parsed.action == Action::UpdateOrbit) {
+        const bool fetching = parsed.action == Action::FetchTle;
+        if (parsed.archive.isEmpty() || !plain || ranged || (fetching && !parsed.tlePath.isEmpty()))
+            return fetching ? QStringLiteral("--fetch-tle takes --archive TARGET and --config, nothing else")
+                            : QStringLiteral("--update-orbit takes --archive TARGET, --tle FILE and --config, nothing else");
+        return {};
+    }
     if (parsed.action == Action::FromArchive) {
         if (!parsed.items.isEmpty() || parsed.share || !parsed.archive.isEmpty())
             return QStringLiteral("--from-archive cannot be mixed with files, --share or --archive");
@@ -216,6 +241,8 @@ QString archiveProblem(const DecodeArguments& parsed)
     }
     if (ranged)
         return QStringLiteral("--since and --until go with --from-archive or --fetch-satnogs");
+    if ((parsed.action == Action::SyncArchive || parsed.action == Action::RecheckLimits) && !parsed.tlePath.isEmpty())
+        return QStringLiteral("--tle cannot go with --sync-archive or --recheck-limits");
     if (parsed.action == Action::SyncArchive)
         return parsed.archive.isEmpty() || !parsed.items.isEmpty() || parsed.share || parsed.Judges()
             ? QStringLiteral("--sync-archive takes --archive TARGET and nothing else")
@@ -266,6 +293,10 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
             parsed.action = DecodeArguments::Action::RecheckLimits;
         } else if (argument == QLatin1String("--passes")) {
             parsed.action = DecodeArguments::Action::Passes;
+        } else if (argument == QLatin1String("--fetch-tle")) {
+            parsed.action = DecodeArguments::Action::FetchTle;
+        } else if (argument == QLatin1String("--update-orbit")) {
+            parsed.action = DecodeArguments::Action::UpdateOrbit;
         } else if (argument == QLatin1String("--fail-on-alarm")) {
             parsed.failOnAlarm = true;
         } else if (takesValue(argument)) {
@@ -282,11 +313,17 @@ DecodeArguments ParseDecodeArguments(const QStringList& arguments)
     }
     if (const QString why = archiveProblem(parsed); !why.isEmpty())
         return failed(parsed, why);
-    if (parsed.action == DecodeArguments::Action::FromArchive || parsed.action == DecodeArguments::Action::SyncArchive
-        || parsed.action == DecodeArguments::Action::FetchSatnogs || parsed.action == DecodeArguments::Action::RecheckLimits
-        || parsed.action == DecodeArguments::Action::Passes)
+    using Action = DecodeArguments::Action;
+    if (parsed.action != Action::Files && parsed.action != Action::Connect)
         return parsed;
-    const bool following = parsed.action == DecodeArguments::Action::Connect;
+    // The sets of a file kept in the archive, and nothing decoded.
+    if (parsed.action == Action::Files && parsed.items.isEmpty() && !parsed.tlePath.isEmpty() && !parsed.archive.isEmpty()) {
+        parsed.action = Action::StoreTle;
+        return parsed.share || parsed.Judges() || !parsed.outputPath.isEmpty()
+                   ? failed(parsed, QStringLiteral("--tle FILE --archive TARGET keeps the sets and takes nothing else"))
+                   : parsed;
+    }
+    const bool following = parsed.action == Action::Connect;
     if (following && !parsed.items.isEmpty())
         return failed(parsed, QStringLiteral("--connect cannot be mixed with files"));
     if (!following && (parsed.once || !parsed.dailyLogFolder.isEmpty()))

@@ -12,7 +12,10 @@
 inline const QString STANDARD_INPUT = QStringLiteral("-");
 
 struct DecodeArguments {
-    enum class Action { Help, Version, Hex, Files, Connect, FromArchive, SyncArchive, FetchSatnogs, RecheckLimits, Passes };
+    enum class Action {
+        Help, Version, Hex, Files, Connect, FromArchive, SyncArchive, FetchSatnogs, RecheckLimits, Passes,
+        StoreTle, FetchTle, UpdateOrbit
+    };
     static constexpr int MOST_PASS_DAYS = 366;
     static constexpr int LONGEST_WAIT_SECONDS = 365 * 24 * 3600;
 
@@ -35,7 +38,7 @@ struct DecodeArguments {
     QString limitsPath;      // --limits FILE; empty: the settings' (LIMITS, or beside conf.ini)
     QString alarmsPath;      // --alarms FILE: alarm and event lines; "-": standard error; empty: none
     bool failOnAlarm = false;  // --fail-on-alarm: status 4 when a red alarm started
-    QString tlePath;         // --tle FILE: the element sets --passes uses
+    QString tlePath;         // --tle FILE: element sets for --passes, JSON Lines and the archive
     int days = 1;            // --days: how far --passes looks ahead
 
     // Whether the run judges its records against limits as it is asked to.

@@ -18,10 +18,12 @@
 #include "cli/DecoderSharing.h"
 #include "cli/KissFollower.h"
 #include "cli/LostRecordReport.h"
+#include "cli/OrbitCommands.h"
 #include "cli/PassList.h"
 #include "cli/RecheckLimits.h"
 #include "cli/OutputFile.h"
 #include "cli/RecordByRecord.h"
+#include "cli/RunOrbit.h"
 #include "cli/SatnogsDbFetch.h"
 #include "cli/StopSignals.h"
 #include "config/ProgramPlaces.h"
@@ -106,6 +108,21 @@ int decodeFiles(const DecodeArguments& arguments, RecordPipeline& pipeline, Reco
         }
     }
     return status;
+}
+
+// What JSON Lines tells of the orbit; --tle's sets are kept in the archive first, so that it
+// places what it archives from them. None, told, where they cannot be used.
+std::optional<std::shared_ptr<const OrbitContext>> orbitOfRun(const DecodeArguments& parsed, const ProgramPlaces& places,
+                                                              QTextStream& err)
+{
+    if (!parsed.tlePath.isEmpty() && !parsed.archive.isEmpty() && StoreTleFile(parsed, places, err) != 0)
+        return std::nullopt;
+    if (parsed.output != RecordFormat::JsonLines)
+        return std::shared_ptr<const OrbitContext>();
+    std::optional<OrbitContext> context = RunOrbitContext(parsed, places, err);
+    if (!context)
+        return std::nullopt;
+    return std::make_shared<const OrbitContext>(std::move(*context));
 }
 
 // The archive keeps the alarms and events with the records that cause them.
@@ -203,9 +220,12 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
         return 1;
     }
 
+    const std::optional<std::shared_ptr<const OrbitContext>> orbit = orbitOfRun(parsed, programPlaces(), err);
+    if (!orbit)
+        return 1;
     const LocaleText locale = LocaleText::System();
     const FieldTexts texts(locale);
-    const std::unique_ptr<RecordWriter> writer = MakeRecordWriter(parsed.output, toFile ? file.Device() : out, texts);
+    const std::unique_ptr<RecordWriter> writer = MakeRecordWriter(parsed.output, toFile ? file.Device() : out, texts, *orbit);
     writer->Start();
     RecordPipeline pipeline;
     pipeline.AddSink(*writer);
@@ -257,8 +277,11 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     }
     QIODevice& output = toFile ? static_cast<QIODevice&>(file) : out;
 
+    const std::optional<std::shared_ptr<const OrbitContext>> orbit = orbitOfRun(parsed, programPlaces(), err);
+    if (!orbit)
+        return 1;
     const FieldTexts texts(LocaleText::System());
-    const std::unique_ptr<RecordWriter> writer = MakeRecordWriter(parsed.output, output, texts);
+    const std::unique_ptr<RecordWriter> writer = MakeRecordWriter(parsed.output, output, texts, *orbit);
     if (!toFile || file.size() == 0)
         writer->Start();
     if (const QString why = writer->Flush(); !why.isEmpty()) {
@@ -332,6 +355,12 @@ int RunDecodeCommand(const QStringList& arguments, QIODevice& out, QTextStream& 
         return RecheckLimits(parsed, programPlaces(), err);
     case DecodeArguments::Action::Passes:
         return ListPasses(parsed, programPlaces(), QDateTime::currentMSecsSinceEpoch(), out, err);
+    case DecodeArguments::Action::StoreTle:
+        return StoreTleFile(parsed, programPlaces(), err);
+    case DecodeArguments::Action::FetchTle:
+        return FetchTles(parsed, programPlaces(), err);
+    case DecodeArguments::Action::UpdateOrbit:
+        return UpdateOrbit(parsed, programPlaces(), err);
     case DecodeArguments::Action::FromArchive:
     case DecodeArguments::Action::Hex:
     case DecodeArguments::Action::Files:

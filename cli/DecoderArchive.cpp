@@ -6,6 +6,8 @@
 
 #include "archive/ArchiveStateText.h"
 #include "cli/DecodeArguments.h"
+#include "cli/RunOrbit.h"
+#include "cli/RunSettings.h"
 #include "config/ProgramPlaces.h"
 #include "config/Settings.h"
 
@@ -25,12 +27,12 @@ std::unique_ptr<DecoderArchive> DecoderArchive::Start(const DecodeArguments& arg
 {
     if (arguments.archive.isEmpty())
         return nullptr;
-    ProgramPlaces settingsPlaces = places;
-    if (!arguments.configPath.isEmpty())
-        settingsPlaces.settingsFile = arguments.configPath;
+    const ProgramPlaces settingsPlaces = SettingsPlacesOfRun(arguments, places);
     const QString station = LoadSettings(settingsPlaces).Sharing.Callsign;
-    return std::unique_ptr<DecoderArchive>(
+    std::unique_ptr<DecoderArchive> archive(
         new DecoderArchive(ArchiveTargetNamed(arguments.archive), LocalArchiveFile(places), station, source, origin, err));
+    archive->writer_.SetOwnStation(RunStation(arguments, places));
+    return archive;
 }
 
 DecoderArchive::DecoderArchive(const ArchiveTarget& target, const QString& localFile, const QString& station,

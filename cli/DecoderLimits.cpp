@@ -5,14 +5,13 @@
 #include <QTextStream>
 
 #include "cli/DecodeArguments.h"
+#include "cli/RunSettings.h"
 #include "config/ProgramPlaces.h"
 #include "config/Settings.h"
 
 Limits DecoderLimits::Read(const DecodeArguments& arguments, const ProgramPlaces& places, QTextStream& err)
 {
-    ProgramPlaces settingsPlaces = places;
-    if (!arguments.configPath.isEmpty())
-        settingsPlaces.settingsFile = arguments.configPath;
+    const ProgramPlaces settingsPlaces = SettingsPlacesOfRun(arguments, places);
     QString path = arguments.limitsPath;
     if (path.isEmpty()) {
         path = LimitsFileOf(LoadSettings(settingsPlaces), settingsPlaces);

@@ -4,6 +4,7 @@
 #include <QTextStream>
 
 #include "cli/DecodeArguments.h"
+#include "cli/RunSettings.h"
 #include "config/ProgramPlaces.h"
 #include "config/Settings.h"
 #include "sharing/SidsStation.h"
@@ -14,9 +15,7 @@ std::unique_ptr<DecoderSharing> DecoderSharing::Start(const DecodeArguments& arg
     const bool byConfig = arguments.action == DecodeArguments::Action::Connect && !arguments.configPath.isEmpty();
     if (!arguments.share && !byConfig)
         return nullptr;
-    ProgramPlaces settingsPlaces = places;
-    if (!arguments.configPath.isEmpty())
-        settingsPlaces.settingsFile = arguments.configPath;
+    const ProgramPlaces settingsPlaces = SettingsPlacesOfRun(arguments, places);
     const SharingSettings settings = LoadSettings(settingsPlaces).Sharing;
     if (!arguments.share && !settings.Share)
         return nullptr;

@@ -8,6 +8,8 @@
 
 #include "cli/DecodeArguments.h"
 #include "cli/OutputFile.h"
+#include "cli/RunOrbit.h"
+#include "cli/RunSettings.h"
 #include "config/ProgramPlaces.h"
 #include "config/Settings.h"
 #include "config/StationPlace.h"
@@ -61,9 +63,7 @@ QByteArray jsonLinesOf(const std::vector<Pass>& passes)
 
 int ListPasses(const DecodeArguments& arguments, const ProgramPlaces& places, qint64 nowMs, QIODevice& out, QTextStream& err)
 {
-    ProgramPlaces settingsPlaces = places;
-    if (!arguments.configPath.isEmpty())
-        settingsPlaces.settingsFile = arguments.configPath;
+    const ProgramPlaces settingsPlaces = SettingsPlacesOfRun(arguments, places);
     const Settings settings = LoadSettings(settingsPlaces);
     QString why;
     const std::optional<Geodetic> station = StationOfSettings(settings, why);
@@ -72,20 +72,21 @@ int ListPasses(const DecodeArguments& arguments, const ProgramPlaces& places, qi
         err << "vornak-decode: " << why << " in " << settingsPlaces.settingsFile << '\n';
         return 1;
     }
-    QFile tle(arguments.tlePath);
-    if (!tle.open(QIODevice::ReadOnly)) {
-        err << "vornak-decode: cannot read " << arguments.tlePath << ": " << tle.errorString() << '\n';
+    std::vector<TleSet> sets;
+    for (const bool fromFile : {true, false}) {
+        const QString& named = fromFile ? arguments.tlePath : arguments.archive;
+        const std::optional<std::vector<TleSet>> read = named.isEmpty() ? std::vector<TleSet>()
+                                                        : fromFile      ? ReadTleFile(named, err)
+                                                                        : ReadArchiveTles(named, err);
+        if (!read)
+            return 1;
+        sets.insert(sets.end(), read->begin(), read->end());
+    }
+    if (sets.empty()) {
+        err << "vornak-decode: the archive " << arguments.archive << " holds no element set: keep some there with --tle FILE or --fetch-tle\n";
         return 1;
     }
-    const QByteArray text = tle.readAll();
-    const TleParse parsed = ParseTle(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-    for (const TleProblem& problem : parsed.problems)
-        err << "vornak-decode: " << arguments.tlePath << ", " << QString::fromStdString(problem.Text()) << '\n';
-    if (parsed.sets.empty()) {
-        err << "vornak-decode: no element set to use in " << arguments.tlePath << '\n';
-        return 1;
-    }
-    const Orbit orbit(parsed.sets);
+    const Orbit orbit(sets);
     const double fromMs = static_cast<double>(arguments.sinceMs.value_or(nowMs));
     const std::vector<Pass> passes = PassesOver(orbit, *station, fromMs, fromMs + arguments.days * DAY_MS, *minElevation);
 

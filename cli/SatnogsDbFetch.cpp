@@ -6,7 +6,10 @@
 #include "archive/ArchiveTarget.h"
 #include "cli/DecodeArguments.h"
 #include "cli/DecoderArchive.h"
+#include "cli/OrbitCommands.h"
+#include "cli/RunOrbit.h"
 #include "cli/StopSignals.h"
+#include "cli/RunSettings.h"
 #include "config/ProgramPlaces.h"
 #include "config/Settings.h"
 #include "core/time/Clock.h"
@@ -21,9 +24,7 @@ namespace {
 std::optional<FetchRequest> plannedFetch(const DecodeArguments& parsed, const ProgramPlaces& places, qint64& datedLater,
                                          QTextStream& err)
 {
-    ProgramPlaces settingsPlaces = places;
-    if (!parsed.configPath.isEmpty())
-        settingsPlaces.settingsFile = parsed.configPath;
+    const ProgramPlaces settingsPlaces = SettingsPlacesOfRun(parsed, places);
     QString why;
     std::optional<FetchRequest> request = FetchRequestOf(LoadSettings(settingsPlaces), {parsed.sinceMs, parsed.untilMs}, why);
     if (!request) {
@@ -81,5 +82,8 @@ int FetchFromSatnogsDb(const DecodeArguments& parsed, const ProgramPlaces& place
     err << Qt::endl;
     if (const QString note = DatedLaterNote(datedLater); !note.isEmpty())
         err << "vornak-decode: " << note << Qt::endl;
-    return WorseStatus(fetcher.FetchedWhole() ? 0 : 1, archive->Finish());
+    const int fetched = WorseStatus(fetcher.FetchedWhole() ? 0 : 1, archive->Finish());
+    if (fetcher.Ended() == SatnogsDbFetcher::End::Cancelled)
+        return fetched;
+    return WorseStatus(fetched, FetchTlesInto(*request, parsed.archive, RunStation(parsed, places), err));
 }

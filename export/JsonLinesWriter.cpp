@@ -25,7 +25,8 @@ const std::array<QByteArray, FIELD_COUNT>& fieldKeys()
 
 } // namespace
 
-JsonLinesWriter::JsonLinesWriter(QIODevice& device, const FieldTexts& texts) : RecordWriter(device, texts)
+JsonLinesWriter::JsonLinesWriter(QIODevice& device, const FieldTexts& texts, std::shared_ptr<const OrbitContext> orbit)
+    : RecordWriter(device, texts), orbit_(std::move(orbit))
 {
     const auto& keys = fieldKeys();
     TelemetryRecord record;
@@ -55,6 +56,41 @@ void JsonLinesWriter::appendRecord(QByteArray& out, const TelemetryRecord& recor
     char* next = out.data() + start;
     for (const QByteArray* member : members)
         next = std::copy_n(member->constData(), member->size(), next);
+    if (orbit_ && orbit_->orbit) {
+        out.chop(2);
+        appendOrbit(out, record);
+        out += "}\n";
+        return;
+    }
     *next++ = '}';
     *next = '\n';
+}
+
+// Decimals to about a metre, a hundredth of a degree and a metre a second.
+void JsonLinesWriter::appendOrbit(QByteArray& out, const TelemetryRecord& record) const
+{
+    const std::optional<qint64> utcMs = record.reception.UtcMs();
+    if (!utcMs)
+        return;
+    const std::optional<std::string> observer =
+        record.reception.station ? std::optional(record.reception.station->toStdString()) : std::nullopt;
+    const std::optional<OrbitPoint> point = orbit_->At(static_cast<double>(*utcMs), observer);
+    if (!point)
+        return;
+    const auto number = [&out](const char* key, double value, int decimals) {
+        out += key;
+        out += QByteArray::number(value, 'f', decimals);
+    };
+    number(",\"orbit\":{\"latitude\":", point->subSatellite.latitudeDeg, 5);
+    number(",\"longitude\":", point->subSatellite.longitudeDeg, 5);
+    number(",\"altitude_km\":", point->subSatellite.altitudeKm, 3);
+    out += point->sunlit ? ",\"sunlit\":true" : ",\"sunlit\":false";
+    number(",\"beta_deg\":", point->betaAngleDeg, 2);
+    if (point->look) {
+        number(",\"elevation_deg\":", point->look->elevationDeg, 2);
+        number(",\"azimuth_deg\":", point->look->azimuthDeg, 2);
+        number(",\"range_km\":", point->look->rangeKm, 3);
+        number(",\"range_rate_km_s\":", point->look->rangeRateKmS, 4);
+    }
+    out += '}';
 }

@@ -47,9 +47,10 @@ QString RecordWriter::End()
     return firstProblem_;
 }
 
-std::unique_ptr<RecordWriter> MakeRecordWriter(RecordFormat format, QIODevice& device, const FieldTexts& texts)
+std::unique_ptr<RecordWriter> MakeRecordWriter(RecordFormat format, QIODevice& device, const FieldTexts& texts,
+                                               std::shared_ptr<const OrbitContext> orbit)
 {
     if (format == RecordFormat::Csv)
         return std::make_unique<CsvWriter>(device, texts);
-    return std::make_unique<JsonLinesWriter>(device, texts);
+    return std::make_unique<JsonLinesWriter>(device, texts, std::move(orbit));
 }

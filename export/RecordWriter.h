@@ -8,6 +8,7 @@
 
 #include "core/FieldTable.h"
 #include "core/RecordSink.h"
+#include "orbit/ReceptionOrbit.h"
 
 class FieldTexts;
 class QIODevice;
@@ -56,17 +57,25 @@ private:
 
 // JSON Lines: per record one object on one line, ended by LF: "time" (the reception time,
 // as the table's first column), then every field under its caption as a JSON number with
-// the digits of its table cell and a decimal point, whatever the user's decimal separator.
+// the digits of its table cell and a decimal point, whatever the user's decimal separator;
+// last, where the orbit at its reception instant is known, "orbit": where the satellite was
+// (latitude, longitude, altitude_km, sunlit, beta_deg) and, where the receiving station's
+// place is known, how it saw it (elevation_deg, azimuth_deg, range_km, range_rate_km_s).
 class JsonLinesWriter final : public RecordWriter {
 public:
-    JsonLinesWriter(QIODevice& device, const FieldTexts& texts);
+    JsonLinesWriter(QIODevice& device, const FieldTexts& texts, std::shared_ptr<const OrbitContext> orbit = nullptr);
 
 private:
     void appendRecord(QByteArray& out, const TelemetryRecord& record) const override;
+    void appendOrbit(QByteArray& out, const TelemetryRecord& record) const;
+
+    std::shared_ptr<const OrbitContext> orbit_;
 
     // ',"<caption>":<number>' of every field for each value its byte or bit can take, made
     // once: a record's line is then a copy of 67 pieces.
     std::array<std::array<QByteArray, 256>, FIELD_COUNT> members_;
 };
 
-std::unique_ptr<RecordWriter> MakeRecordWriter(RecordFormat format, QIODevice& device, const FieldTexts& texts);
+// `orbit`: what JSON Lines tells of the orbit; none: nothing.
+std::unique_ptr<RecordWriter> MakeRecordWriter(RecordFormat format, QIODevice& device, const FieldTexts& texts,
+                                               std::shared_ptr<const OrbitContext> orbit = nullptr);

@@ -6,6 +6,7 @@
 
 #include "satnogsdb/TelemetryPage.h"
 #include "satnogsdb/TelemetryRequest.h"
+#include "satnogsdb/TlePage.h"
 #include "sharing/RejectedFrames.h"
 #include "sharing/RetryAfter.h"
 
@@ -29,9 +30,19 @@ QString shown(const QUrl& url)
 } // namespace
 
 SatnogsDbFetcher::SatnogsDbFetcher(FetchRequest request, RecordPipeline& pipeline, Clock& clock, QObject* parent)
+    : SatnogsDbFetcher(std::move(request), &pipeline, clock, parent)
+{
+}
+
+SatnogsDbFetcher::SatnogsDbFetcher(FetchRequest request, RecordPipeline* pipeline, Clock& clock, QObject* parent)
     : QObject(parent), request_(std::move(request)), pipeline_(pipeline), clock_(clock),
       retry_(clock.MakeTimer([this] { send(); }))
 {
+}
+
+std::unique_ptr<SatnogsDbFetcher> SatnogsDbFetcher::ForElementSets(FetchRequest request, Clock& clock, QObject* parent)
+{
+    return std::unique_ptr<SatnogsDbFetcher>(new SatnogsDbFetcher(std::move(request), nullptr, clock, parent));
 }
 
 void SatnogsDbFetcher::Start()
@@ -43,7 +54,8 @@ void SatnogsDbFetcher::Start()
                                   Qt::QueuedConnection);
         return;
     }
-    request(TelemetryRequestUrl(request_.dbUrl, request_.noradId, request_.range));
+    request(pipeline_ ? TelemetryRequestUrl(request_.dbUrl, request_.noradId, request_.range)
+                      : TleRequestUrl(request_.dbUrl, request_.noradId));
 }
 
 void SatnogsDbFetcher::Cancel()
@@ -120,21 +132,10 @@ void SatnogsDbFetcher::readPage(const HttpOutcome& outcome)
     failures_ = 0;
     retryMs_ = FIRST_RETRY_MS;
     ++counts_.pages;
-    TelemetryPage page = ParseTelemetryPage(outcome.body);
-    if (!page.problem.isEmpty()) {
-        ++counts_.skippedPages;
-        emit Notice(QStringLiteral("page %1 (%2) skipped: %3").arg(counts_.pages).arg(page_.toDisplayString(), page.problem));
-    }
-    if (!page.unreadable.isEmpty()) {
-        counts_.unreadable += page.unreadable.size();
-        emit Notice(QStringLiteral("page %1 (%2): %3 entries left out: %4")
-                        .arg(counts_.pages).arg(page_.toDisplayString()).arg(page.unreadable.size()).arg(page.unreadable.join(QStringLiteral("; "))));
-    }
-    for (const FetchedFrame& frame : page.frames) {
-        if (!pipeline_.Frame(frame.bytes, frame.reception))
-            ++counts_.nonBeacons;
-    }
-    counts_.frames += static_cast<qint64>(page.frames.size());
+    if (pipeline_)
+        readFrames(outcome.body);
+    else
+        readTles(outcome.body);
     emit Progress(counts_.pages, counts_.frames);
 
     const NextPage next = NextPageUrl(outcome.link, page_);
@@ -150,6 +151,44 @@ void SatnogsDbFetcher::readPage(const HttpOutcome& outcome)
     if (asked_.contains(asSent(next.url)))
         return stop(QStringLiteral("the SatNOGS DB's next page repeats an earlier one: %1").arg(shown(next.url)));
     request(next.url);
+}
+
+void SatnogsDbFetcher::readFrames(const QByteArray& body)
+{
+    const TelemetryPage page = ParseTelemetryPage(body);
+    pageSkipped(page.problem);
+    entriesLeftOut(page.unreadable);
+    for (const FetchedFrame& frame : page.frames) {
+        if (!pipeline_->Frame(frame.bytes, frame.reception))
+            ++counts_.nonBeacons;
+    }
+    counts_.frames += static_cast<qint64>(page.frames.size());
+}
+
+void SatnogsDbFetcher::readTles(const QByteArray& body)
+{
+    const TlePage page = ParseTlePage(body);
+    pageSkipped(page.problem);
+    entriesLeftOut(page.leftOut);
+    tles_.insert(tles_.end(), page.sets.begin(), page.sets.end());
+    counts_.frames += static_cast<qint64>(page.sets.size());
+}
+
+void SatnogsDbFetcher::pageSkipped(const QString& problem)
+{
+    if (problem.isEmpty())
+        return;
+    ++counts_.skippedPages;
+    emit Notice(QStringLiteral("page %1 (%2) skipped: %3").arg(counts_.pages).arg(page_.toDisplayString(), problem));
+}
+
+void SatnogsDbFetcher::entriesLeftOut(const QStringList& why)
+{
+    if (why.isEmpty())
+        return;
+    counts_.unreadable += why.size();
+    emit Notice(QStringLiteral("page %1 (%2): %3 entries left out: %4")
+                    .arg(counts_.pages).arg(page_.toDisplayString()).arg(why.size()).arg(why.join(QStringLiteral("; "))));
 }
 
 void SatnogsDbFetcher::failed(const QString& why)

@@ -13,6 +13,7 @@
 #include "archive/Archive.h"
 #include "core/RecordPipeline.h"
 #include "core/time/Clock.h"
+#include "orbit/Tle.h"
 #include "sharing/SerialHttp.h"
 
 // What a fetch asks the SatNOGS DB for.
@@ -33,8 +34,10 @@ struct FetchCounts {
 };
 
 // Fetches VORNAK's frames from the SatNOGS DB, page after page as the Link headers lead,
-// over one kept-alive connection, and hands each page's beacons to `take` as archive
-// entries. It runs on the event loop of the thread it lives on and never blocks it.
+// over one kept-alive connection, and hands each page's frames to the record pipeline; or,
+// made ForElementSets, VORNAK's element sets from its tle/ endpoint beside the telemetry
+// one, on the same terms. It runs on the event loop of the thread it lives on and never
+// blocks it.
 //
 // The token goes only over HTTPS or plain HTTP to this machine, and only to the server of
 // the first page: a URL that would send it elsewhere is refused before connecting. 401
@@ -63,12 +66,18 @@ public:
 
     // Every frame fetched goes to `pipeline`, received by its observer.
     SatnogsDbFetcher(FetchRequest request, RecordPipeline& pipeline, Clock& clock = Clock::System(), QObject* parent = nullptr);
+    // Fetches the element sets of the request's satellite (its range is not asked for): Tles()
+    // holds them, entries counted as frames.
+    static std::unique_ptr<SatnogsDbFetcher> ForElementSets(FetchRequest request, Clock& clock = Clock::System(),
+                                                            QObject* parent = nullptr);
 
     void Start();
     // From any thread: stops at once, keeping what was handed over.
     void Cancel();
 
     const FetchCounts& Counts() const { return counts_; }
+    // The usable element sets fetched so far.
+    const std::vector<TleSet>& Tles() const { return tles_; }
     End Ended() const { return end_; }
     // Why the fetch stopped; empty unless it did.
     const QString& StopReason() const { return stopReason_; }
@@ -82,6 +91,8 @@ signals:
     void Finished();
 
 private:
+    SatnogsDbFetcher(FetchRequest request, RecordPipeline* pipeline, Clock& clock, QObject* parent);
+
     // Asks for a page, remembered as asked for in this run.
     void request(const QUrl& url);
     // Asks for page_, again after a failure.
@@ -89,12 +100,17 @@ private:
     void answered(const HttpOutcome& outcome);
     void throttled(const HttpOutcome& outcome);
     void readPage(const HttpOutcome& outcome);
+    void readFrames(const QByteArray& body);
+    void readTles(const QByteArray& body);
+    // A page not read, or entries of it left out.
+    void pageSkipped(const QString& problem);
+    void entriesLeftOut(const QStringList& why);
     void failed(const QString& why);
     void stop(const QString& why);
     void finish(End end);
 
     FetchRequest request_;
-    RecordPipeline& pipeline_;
+    RecordPipeline* pipeline_;  // none: fetching element sets
     Clock& clock_;
     SerialHttp http_;
     std::unique_ptr<ClockTimer> retry_;
@@ -105,6 +121,7 @@ private:
     int throttledInARow_ = 0;  // 429s for the page asked for, with no other answer between
     qint64 throttledMs_ = 0;   // the waits for 429s in this fetch
     FetchCounts counts_;
+    std::vector<TleSet> tles_;
     End end_ = End::Running;
     QString stopReason_;
 };

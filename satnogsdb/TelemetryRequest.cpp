@@ -26,6 +26,15 @@ bool isLoopback(const QString& host)
 
 } // namespace
 
+QUrl TleRequestUrl(const QUrl& dbUrl, const QString& noradId)
+{
+    QUrl url = dbUrl.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    const QString path = url.path();
+    url.setPath(path.left(path.lastIndexOf(u'/') + 1) + QStringLiteral("tle/"));
+    url.setQuery(QStringLiteral("norad_cat_id=") + noradId);
+    return url;
+}
+
 QUrl TelemetryRequestUrl(const QUrl& dbUrl, const QString& noradId, const TimeRange& range)
 {
     QUrl url = dbUrl;

@@ -113,9 +113,9 @@ TEST_F(PassesCommand, WhatCannotBeUsedIsNamed)
         EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String(c.said))) << c.what << ": " << run.err.toStdString();
     }
-    const ProgramRun elsewhere = run({"--tle", tle(), "pass.kss"});
+    const ProgramRun elsewhere = run({"--days", "2", "pass.kss"});
     EXPECT_EQ(elsewhere.status, 2);
-    EXPECT_TRUE(elsewhere.err.contains(QLatin1String("--tle and --days go with --passes"))) << elsewhere.err.toStdString();
+    EXPECT_TRUE(elsewhere.err.contains(QLatin1String("--days goes with --passes"))) << elsewhere.err.toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "core/FieldTexts.h"
 #include "export/RecordWriter.h"
+#include "orbit/IssSet.h"
 #include "support/Beacons.h"
 #include "support/FileSizeLimit.h"
 #include "support/Files.h"
@@ -105,6 +106,60 @@ TEST(JsonLinesWriter, WritesAnObjectPerRecordWithNumbersAndAnEscapedTime)
 }
 
 // Lines wait in the writer until Flush or End, or until about a megabyte has gathered.
+// Where an element set is known, a record received at a known instant tells where the
+// satellite was, as its own station or a SatNOGS DB observer with a locator saw it; one
+// without an instant tells nothing of it, and neither does the table.
+TEST(JsonLinesWriter, TellsWhereTheSatelliteWasWhereAnElementSetIsKnown)
+{
+    const Geodetic station{48.1, 11.6, 0.5};
+    const auto context = std::make_shared<const OrbitContext>(OrbitContext{std::make_shared<const Orbit>(std::vector{IssSet()}), station});
+    const TelemetryRecord own = recordOf(measured, QStringLiteral("2024-03-01 12:30:00 UTC"));
+    TelemetryRecord observed = recordOf(measured, QStringLiteral("2024-03-01 13:00:00 UTC"));
+    observed.reception.station = QStringLiteral("DL1ABC-JO62rm");
+    TelemetryRecord unplaced = observed;
+    unplaced.reception.station = QStringLiteral("anonymous");
+    const TelemetryRecord undated = recordOf(measured, QStringLiteral("pass 12"));
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const FieldTexts texts(pointLocale());
+    JsonLinesWriter writer(buffer, texts, context);
+    for (const TelemetryRecord& record : {own, observed, unplaced, undated})
+        writer.Take(record);
+    ASSERT_EQ(writer.End(), QString());
+    const QList<QByteArray> lines = linesOf(buffer.data(), "\n");
+    ASSERT_EQ(lines.size(), 4);
+
+    const struct {
+        const TelemetryRecord& record;
+        std::optional<Geodetic> seenFrom;
+    } placed[] = {{own, station}, {observed, Geodetic{52.5208333333, 13.4583333333, 0}}, {unplaced, std::nullopt}};
+    for (std::size_t k = 0; k < std::size(placed); ++k) {
+        QJsonParseError error;
+        const QJsonObject object = QJsonDocument::fromJson(lines[static_cast<qsizetype>(k)], &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << lines[static_cast<qsizetype>(k)].toStdString();
+        EXPECT_EQ(object.value("Battery Volt").toDouble(), 8.05) << "the fields stay as they are";
+        const QJsonObject orbit = object.value("orbit").toObject();
+        const OrbitPoint expected =
+            *context->orbit->PointAt(static_cast<double>(*placed[k].record.reception.UtcMs()), placed[k].seenFrom);
+        EXPECT_NEAR(orbit.value("latitude").toDouble(), expected.subSatellite.latitudeDeg, 1e-5) << k;
+        EXPECT_NEAR(orbit.value("longitude").toDouble(), expected.subSatellite.longitudeDeg, 1e-5) << k;
+        EXPECT_NEAR(orbit.value("altitude_km").toDouble(), expected.subSatellite.altitudeKm, 1e-3) << k;
+        EXPECT_EQ(orbit.value("sunlit").toBool(), expected.sunlit) << k;
+        EXPECT_TRUE(orbit.value("sunlit").isBool()) << k;
+        EXPECT_NEAR(orbit.value("beta_deg").toDouble(), expected.betaAngleDeg, 0.005) << k;
+        EXPECT_EQ(orbit.contains("elevation_deg"), expected.look.has_value()) << k;
+        if (expected.look) {
+            EXPECT_NEAR(orbit.value("elevation_deg").toDouble(), expected.look->elevationDeg, 0.005) << k;
+            EXPECT_NEAR(orbit.value("azimuth_deg").toDouble(), expected.look->azimuthDeg, 0.005) << k;
+            EXPECT_NEAR(orbit.value("range_km").toDouble(), expected.look->rangeKm, 0.0005) << k;
+            EXPECT_NEAR(orbit.value("range_rate_km_s").toDouble(), expected.look->rangeRateKmS, 0.00005) << k;
+        }
+    }
+    EXPECT_FALSE(QJsonDocument::fromJson(lines[3]).object().contains("orbit")) << "no instant, no orbit";
+    EXPECT_TRUE(QJsonDocument::fromJson(lines[3]).isObject());
+}
+
 TEST(RecordWriter, LinesWaitUntilFlushedOrAMegabyteHasGathered)
 {
     Written out(RecordFormat::Csv);

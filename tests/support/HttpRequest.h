@@ -15,6 +15,7 @@ struct HttpRequest {
     QMap<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
 
+    QString Path() const { return QUrl::fromEncoded("http://x" + target).path(); }
     QUrlQuery Query() const { return QUrlQuery(QUrl::fromEncoded("http://x" + target).query(QUrl::FullyEncoded)); }
     QUrlQuery Form() const { return QUrlQuery(QString::fromLatin1(body)); }
 };

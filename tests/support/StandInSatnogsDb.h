@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <deque>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -15,9 +18,25 @@
 // A stand-in SatNOGS DB telemetry API on 127.0.0.1: the stand-in HTTP server answering with
 // pages of telemetry in JSON, each naming the next in its Link header, or with whatever
 // else the test scripts (401, 429, a 5xx, a broken page, a redirect). Every request is
-// recorded with its path, query and headers (Authorization among them).
+// recorded with its path, query and headers (Authorization among them). Its element sets'
+// endpoint (/api/tle/) has a script and a record of its own, and answers an empty list once
+// its script is used up.
 class StandInSatnogsDb {
 public:
+    StandInSatnogsDb()
+    {
+        http_.answersItself = [this](const HttpRequest& request) -> std::optional<StandInSidsServer::Reply> {
+            if (!request.Path().endsWith(QLatin1String("/api/tle/")))
+                return std::nullopt;
+            tleRequests_.push_back(request);
+            if (tleScript_.empty())
+                return Page("[]");
+            const StandInSidsServer::Reply reply = tleScript_.front();
+            tleScript_.pop_front();
+            return reply;
+        };
+    }
+
     struct Entry {
         QByteArray frame;  // the bytes; sent as hexadecimal
         QString timestamp;
@@ -52,11 +71,25 @@ public:
     void AnswerPage(const std::vector<Entry>& entries, int next = 0) { http_.Answer(Page(PageBody(entries), next)); }
     void Answer(const StandInSidsServer::Reply& reply) { http_.Answer(reply); }
 
+    // Element sets as the DB lists them: each entry's tle0, tle1 and tle2.
+    static QByteArray TleBody(const std::vector<std::array<QString, 3>>& sets)
+    {
+        QJsonArray list;
+        for (const auto& set : sets)
+            list.append(QJsonObject{{"tle0", set[0]}, {"tle1", set[1]}, {"tle2", set[2]}, {"tle_source", "stand-in"},
+                                    {"norad_cat_id", 99999}, {"updated", "2024-03-01T12:00:00Z"}});
+        return QJsonDocument(list).toJson(QJsonDocument::Compact);
+    }
+    void AnswerTles(const StandInSidsServer::Reply& reply) { tleScript_.push_back(reply); }
+    const std::vector<HttpRequest>& TleRequests() const { return tleRequests_; }
+
     const std::vector<HttpRequest>& Requests() const { return http_.requests; }
     int Connections() const { return http_.connections; }
 
 private:
     StandInSidsServer http_;
+    std::deque<StandInSidsServer::Reply> tleScript_;
+    std::vector<HttpRequest> tleRequests_;
 };
 
 // Beacons first .. first + count - 1 as the DB lists them: each its own frame (telemetry

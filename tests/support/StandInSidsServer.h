@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -54,6 +56,8 @@ public:
         held_.pop_front();
     }
 
+    // Answers the requests it gives a reply for itself, before the script and unrecorded.
+    std::function<std::optional<Reply>(const Request&)> answersItself;
     std::vector<Request> requests;
     int connections = 0;
     // Bytes of endless bodies handed to the system so far.
@@ -65,6 +69,10 @@ private:
         QByteArray& buffer = buffers_[peer];
         buffer += peer->readAll();
         while (std::optional<Request> request = TakeHttpRequest(buffer)) {
+            if (const std::optional<Reply> own = answersItself ? answersItself(*request) : std::nullopt) {
+                respond(peer, *own);
+                continue;
+            }
             requests.push_back(*request);
             const Reply reply = script_.empty() ? Reply{} : script_.front();
             if (!script_.empty())
