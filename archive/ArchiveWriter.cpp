@@ -99,6 +99,48 @@ void ArchiveWriter::ReloadTles()
     queue_.Wake();
 }
 
+void ArchiveWriter::KeepTles(std::vector<TleSet> sets, QString source)
+{
+    {
+        std::lock_guard lock(mutex_);
+        tleLots_.push_back({std::move(sets), std::move(source)});
+    }
+    queue_.Wake();
+}
+
+// After the records taken before: those written are placed again by the new sets, those
+// written later from them.
+void ArchiveWriter::keepTles()
+{
+    std::deque<TleLot> lots;
+    std::optional<Geodetic> station;
+    {
+        std::lock_guard lock(mutex_);
+        lots.swap(tleLots_);
+        station = orbit_.ownStation;
+    }
+    for (const TleLot& lot : lots) {
+        QString why;
+        bool refused = false;
+        StoredTles stored;
+        if (!openArchive(why, refused)) {
+            emit TlesNotKept(lot.source, why);
+            continue;
+        }
+        if (!StoreTles(*archive_, lot.sets, lot.source, clock_.NowUtc().toMSecsSinceEpoch(), station, stored, why)) {
+            archive_.reset();
+            emit TlesNotKept(lot.source, why);
+            continue;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            tlesAsked_ = true;
+        }
+        readTles();
+        emit TlesKept(lot.source, stored.added, stored.placed);
+    }
+}
+
 // Once the archive is open; a failure leaves the sets known before.
 void ArchiveWriter::readTles()
 {
@@ -190,6 +232,7 @@ void ArchiveWriter::run(std::stop_token stop)
             if (writeAll(pending_))
                 succeeded();
         }
+        keepTles();
         giveUpWhenDue();
         if (finishing && State().writing == ArchiveState::Writing::GaveUp)
             dropPending();

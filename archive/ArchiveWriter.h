@@ -76,6 +76,10 @@ public:
     // Reads the archive's element sets again (another connection added some): receptions
     // handed over after it are placed from them. They are read when the archive opens, too.
     void ReloadTles();
+    // Keeps element sets from `source` (a file's path, "satnogs-db") in the archive once what
+    // was handed over before is written, placing again the receptions nearest to a new set;
+    // what is handed over after is placed from them. Told by TlesKept or TlesNotKept.
+    void KeepTles(std::vector<TleSet> sets, QString source);
 
     ArchiveState State() const;
     // Records handed over and not yet taken to be written.
@@ -88,6 +92,9 @@ signals:
     void Grew(const TimeRange& range);
     // A database server's notice, as it said it.
     void Notice(const QString& notice);
+    // Element sets kept: those new to the archive, and the receptions placed again.
+    void TlesKept(const QString& source, qint64 added, qint64 placed);
+    void TlesNotKept(const QString& source, const QString& why);
 
 private:
     void run(std::stop_token stop);
@@ -117,6 +124,7 @@ private:
     void dropPending();
     void update(const std::function<void(ArchiveState&)>& change);
     void readTles();
+    void keepTles();
     // Where the satellite was at each reception of `batch` not placed yet.
     void place(std::vector<ArchiveEntry>& batch);
 
@@ -141,6 +149,11 @@ private:
     bool busy_ = false;       // records taken and not yet written, or a copy asked for
     bool syncAsked_ = false;
     bool tlesAsked_ = true;
+    struct TleLot {
+        std::vector<TleSet> sets;
+        QString source;
+    };
+    std::deque<TleLot> tleLots_;  // to be kept
     OrbitContext orbit_;  // the own station is set by any thread; the orbit on the writer's
     bool finishing_ = false;
     bool closed_ = false;

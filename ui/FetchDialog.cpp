@@ -68,6 +68,7 @@ void FetchDialog::plan(const Settings& settings)
 
 void FetchDialog::start(const FetchRequest& request, qint64 datedLater)
 {
+    request_ = request;
     datedLater_ = datedLater;
     // The window's thread never waits for the archive: what it cannot take now is counted.
     sink_ = std::make_unique<ArchiveSink>(archive_, ReceptionSource::SatnogsDb, SATNOGS_DB_ORIGIN, QString(), std::nullopt);
@@ -104,7 +105,48 @@ void FetchDialog::finished()
     }
     if (const QString note = DatedLaterNote(datedLater_); !note.isEmpty())
         text += u' ' + note + u'.';
-    endWith(text, fetcher_->FetchedWhole());
+    if (fetcher_->Ended() == SatnogsDbFetcher::End::Cancelled)
+        return endWith(text, false);
+    framesDone_ = text;
+    framesWhole_ = fetcher_->FetchedWhole();
+    fetchTles();
+}
+
+void FetchDialog::fetchTles()
+{
+    state_->setText(QStringLiteral("Fetching the element sets..."));
+    tleFetcher_ = SatnogsDbFetcher::ForElementSets(*request_);
+    connect(tleFetcher_.get(), &SatnogsDbFetcher::Notice, notice_, &QLabel::setText);
+    connect(tleFetcher_.get(), &SatnogsDbFetcher::Finished, this, &FetchDialog::tlesFetched);
+    tleFetcher_->Start();
+}
+
+// What came is kept, whatever ended the fetch.
+void FetchDialog::tlesFetched()
+{
+    const std::vector<TleSet> sets = tleFetcher_->Tles();
+    const bool whole = framesWhole_ && tleFetcher_->FetchedWhole();
+    QString fetched = QStringLiteral("%1 element sets").arg(sets.size());
+    if (tleFetcher_->Ended() == SatnogsDbFetcher::End::Stopped)
+        fetched = QStringLiteral("The fetch of element sets stopped: %1. %2").arg(tleFetcher_->StopReason(), fetched);
+    else if (tleFetcher_->Ended() == SatnogsDbFetcher::End::Cancelled)
+        fetched = QStringLiteral("The fetch of element sets was cancelled. %1").arg(fetched);
+    else if (tleFetcher_->Counts().unreadable > 0)
+        fetched += QStringLiteral(", %1 left out").arg(tleFetcher_->Counts().unreadable);
+    if (sets.empty())
+        return endWith(QStringLiteral("%1 %2.").arg(framesDone_, fetched), whole);
+    state_->setText(QStringLiteral("Keeping the element sets in the archive..."));
+    connect(&archive_, &ArchiveWriter::TlesKept, this, [this, sets, whole, fetched](const QString& source, qint64 added, qint64 placed) {
+        if (source != SATNOGS_DB_ORIGIN)
+            return;
+        endWith(QStringLiteral("%1 %2, %3 new; %4 receptions placed again.").arg(framesDone_, fetched).arg(added).arg(placed), whole);
+        emit ElementSetsKept(sets);
+    });
+    connect(&archive_, &ArchiveWriter::TlesNotKept, this, [this, fetched](const QString& source, const QString& why) {
+        if (source == SATNOGS_DB_ORIGIN)
+            endWith(QStringLiteral("%1 %2, not kept: %3.").arg(framesDone_, fetched, why), false);
+    });
+    archive_.KeepTles(sets, SATNOGS_DB_ORIGIN);
 }
 
 // A bar full only for a fetch that came whole: one that stopped, was cancelled or could
@@ -120,9 +162,11 @@ void FetchDialog::endWith(const QString& message, bool whole)
 
 void FetchDialog::reject()
 {
-    if (fetcher_ && fetcher_->Ended() == SatnogsDbFetcher::End::Running) {
-        fetcher_->Cancel();
-        return;
+    for (SatnogsDbFetcher* running : {fetcher_.get(), tleFetcher_.get()}) {
+        if (running && running->Ended() == SatnogsDbFetcher::End::Running) {
+            running->Cancel();
+            return;
+        }
     }
     QDialog::reject();
 }

@@ -138,6 +138,36 @@ TEST_F(ArchiveWriterTest, ReceptionsArePlacedFromTheArchivesElementSets)
         << "a writer reads the sets as it opens the archive; without a station it has no look angles";
 }
 
+// Sets handed to the writer are kept after the records handed over before them, which they
+// place again; those handed over after are placed from them. A lot it cannot keep is told.
+TEST_F(ArchiveWriterTest, ElementSetsAreKeptInTurnWithTheRecords)
+{
+    const qint64 epochMs = IssSet().epochMs;
+    ArchiveWriter writer({ArchiveTarget::Kind::Sqlite, archive()}, file(QStringLiteral("local.sqlite")));
+    writer.SetOwnStation(Geodetic{52.52, 13.46, 0});
+    QSignalSpy kept(&writer, &ArchiveWriter::TlesKept);
+    for (int n = 1; n <= 40; ++n) {
+        ArchiveEntry record = entry(n);
+        record.reception = Reception(QString::fromLatin1(ArchiveTimeText(epochMs + 60000 * n)), epochMs + 60000 * n);
+        writer.Add(std::move(record));
+        if (n == 20)
+            writer.KeepTles({IssSet()}, QStringLiteral("satnogs-db"));
+    }
+    EXPECT_EQ(writer.Finish().archived, 40);
+    ASSERT_TRUE(kept.size() == 1 || kept.wait(PATIENCE_MS));
+    EXPECT_EQ(kept.at(0).at(0).toString(), QStringLiteral("satnogs-db"));
+    EXPECT_EQ(kept.at(0).at(1).toLongLong(), 1);
+    EXPECT_GE(kept.at(0).at(2).toLongLong(), 20) << "the records handed over before are placed again";
+    EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception WHERE elevation_deg IS NOT NULL"), 40);
+
+    QSignalSpy notKept(&writer, &ArchiveWriter::TlesNotKept);
+    ASSERT_EQ(executeSql(archive(), "DROP TABLE tle"), QString());
+    writer.KeepTles({IssSet()}, QStringLiteral("vornak.tle"));
+    ASSERT_TRUE(notKept.size() == 1 || notKept.wait(PATIENCE_MS));
+    EXPECT_EQ(notKept.at(0).at(0).toString(), QStringLiteral("vornak.tle"));
+    EXPECT_TRUE(notKept.at(0).at(1).toString().contains(QStringLiteral("tle"))) << notKept.at(0).at(1).toString().toStdString();
+}
+
 TEST_F(ArchiveWriterTest, AnArchiveThatRefusesIsGivenUpAtOnceAndItsProducersTurnedAway)
 {
     {

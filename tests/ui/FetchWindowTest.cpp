@@ -8,6 +8,7 @@
 #include "archive/ArchiveWriter.h"
 #include "satnogsdb/TelemetryPage.h"
 #include "support/ArchiveQuery.h"
+#include "orbit/IssSet.h"
 #include "support/EventLoop.h"
 #include "support/StandInSatnogsDb.h"
 #include "ui/FetchDialog.h"
@@ -45,14 +46,23 @@ protected:
     FetchDialog* dialog = nullptr;
 };
 
-// Every page is fetched with the token, and its beacons are archived with their observers.
+// Every page is fetched with the token, and its beacons are archived with their observers;
+// then the element sets, which place them.
 TEST_F(FetchWindow, TheDbsFramesComeIntoTheArchiveWithTheirObservers)
 {
     db.AnswerPage(SatnogsBeacons(1, 25), 2);
     db.AnswerPage(SatnogsBeacons(26, 5, QStringLiteral("20")));
+    const std::string lines = IssLinesAt("22026.80000000");
+    db.AnswerTles(db.Page(StandInSatnogsDb::TleBody(
+        {{QStringLiteral("VORNAK"), QString::fromStdString(lines.substr(0, 69)), QString::fromStdString(lines.substr(70, 69))}})));
     dialog = f->window->FetchFromSatnogsDb();
     ASSERT_TRUE(ends(QStringLiteral("Fetched:"))) << state()->text().toStdString();
-    EXPECT_EQ(state()->text(), QStringLiteral("Fetched: 2 pages, 30 frames, 0 non-beacons left out."));
+    EXPECT_EQ(state()->text(),
+              QStringLiteral("Fetched: 2 pages, 30 frames, 0 non-beacons left out. 1 element sets, 1 new; 30 receptions placed again."));
+    EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM tle WHERE source = 'satnogs-db'"), 1);
+    EXPECT_EQ(queryNumber(archive(), "SELECT count(*) FROM reception WHERE sunlit IS NOT NULL"), 30);
+    ASSERT_EQ(db.TleRequests().size(), 1u);
+    EXPECT_EQ(db.TleRequests().front().headers.value("authorization"), "Token " + TOKEN);
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("fetchButton"))->text(), QStringLiteral("Close"));
     EXPECT_EQ(bar(), 100) << "done";
     ASSERT_EQ(db.Requests().size(), 2u);
@@ -84,7 +94,7 @@ TEST_F(FetchWindow, ReceptionsDatedAfterTheFetchBeganArePassedOverAndTold)
     ASSERT_TRUE(ends(QStringLiteral("Fetched:"))) << state()->text().toStdString();
     EXPECT_EQ(state()->text().toStdString(),
               "Fetched: 1 pages, 3 frames, 0 non-beacons left out. 2 archived SatNOGS DB receptions are dated after the fetch began; "
-              "they were not taken as where the last fetch ended.");
+              "they were not taken as where the last fetch ended. 0 element sets.");
     ASSERT_EQ(db.Requests().size(), 1u);
     EXPECT_EQ(db.Requests().front().Query().queryItemValue(QStringLiteral("start")), QStringLiteral("2022-01-26T18:30:00Z"));
 }
