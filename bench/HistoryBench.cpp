@@ -1,11 +1,12 @@
 // The history window over an archive of 1,000,000 beacons, a year of them: opening it until
 // its chart is painted (and how much of that the window's thread was busy), choosing another
-// field, one wheel notch of zoom, painted, and what a field's limits and alarms add to its
-// drawing.
+// field, one wheel notch of zoom, painted, and what a field's limits and alarms, and the
+// eclipses of the year, add to its drawing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,6 +17,8 @@
 #include "archive/ArchiveWriter.h"
 #include "archive/SqliteArchive.h"
 #include "core/time/Clock.h"
+#include "orbit/IssSet.h"
+#include "ui/history/HistoryOrbit.h"
 #include "ui/history/HistoryChart.h"
 #include "ui/history/HistoryWindow.h"
 
@@ -128,6 +131,28 @@ void BM_ZoomNotchOverAMillion(benchmark::State& state)
 }
 BENCHMARK(BM_ZoomNotchOverAMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The chart painted without something and with it, in turn, as `show` sets it: the time is
+// the painting with it; the median, pair by pair, of what it adds is returned.
+double medianAddedMs(benchmark::State& state, HistoryChart& chart, const std::function<void(bool with)>& show)
+{
+    std::vector<double> added;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        show(false);
+        timer.start();
+        chart.repaint();
+        const double bareMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        show(true);
+        timer.start();
+        chart.repaint();
+        const double withMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(withMs / 1000);
+        added.push_back(withMs - bareMs);
+    }
+    std::sort(added.begin(), added.end());
+    return added[added.size() / 2];
+}
+
 // The battery's lane over the year with four limits and 50,000 alarms (one every 20
 // records, red and yellow in turn) and 10,000 events, against the same lane bare: painted
 // in turn, the time is the painting with them; `added_ms` the median, pair by pair, of what
@@ -157,26 +182,35 @@ void BM_AlarmBandsOverAMillion(benchmark::State& state)
     }
     AlarmTimeline timeline;
     timeline.Set(judged);
-    std::vector<double> added;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        chart.SetLimits({});
-        chart.SetTimeline(nullptr);
-        timer.start();
-        chart.repaint();
-        const double bareMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        chart.SetLimits(limits);
-        chart.SetTimeline(&timeline);
-        timer.start();
-        chart.repaint();
-        const double withMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(withMs / 1000);
-        added.push_back(withMs - bareMs);
-    }
-    std::sort(added.begin(), added.end());
-    state.counters["added_ms"] = added[added.size() / 2];
+    state.counters["added_ms"] = medianAddedMs(state, chart, [&](bool with) {
+        chart.SetLimits(with ? limits : FieldLimitSet{});
+        chart.SetTimeline(with ? &timeline : nullptr);
+    });
     state.counters["alarms_drawn"] = static_cast<double>(chart.DrawnAlarms().at(0).size());
 }
 BENCHMARK(BM_AlarmBandsOverAMillion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// The battery's lane over the year with the year's eclipses shaded (some 5,600 of an ISS-like
+// orbit, from sets a fortnight apart, worked out beforehand as the window does off its thread),
+// against the same lane without: painted in turn, the time is the painting with them;
+// `added_ms` the median, pair by pair, of what they add.
+void BM_EclipseBandsOverAYear(benchmark::State& state)
+{
+    const auto window = openAndWait(1);
+    std::vector<TleSet> sets;
+    for (int k = 0; k < 27; ++k) {
+        TleSet set = IssSet();
+        set.epochMs = static_cast<double>(FIRST_MS) + k * 14 * 86400000.0;
+        sets.push_back(set);
+    }
+    window->SetOrbit(OrbitContext{std::make_shared<const Orbit>(sets), std::nullopt}, 0);
+    while (window->ShownOrbit().IsWorking())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    HistoryChart& chart = window->Chart();
+    state.counters["added_ms"] = medianAddedMs(state, chart, [&](bool with) { chart.SetOrbit(with ? &window->ShownOrbit() : nullptr); });
+    state.counters["eclipses"] = static_cast<double>(window->ShownOrbit().Eclipses().size());
+    state.counters["shade_runs_drawn"] = static_cast<double>(chart.DrawnEclipses().at(0).size());
+}
+BENCHMARK(BM_EclipseBandsOverAYear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace

@@ -15,16 +15,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTextStream>
 
 #include "archive/ArchiveSink.h"
 #include "archive/ArchiveStateText.h"
 #include "archive/ArchiveWriter.h"
+#include "config/StationPlace.h"
 #include "sharing/SidsStation.h"
 #include "config/ProgramPlaces.h"
 #include "limits/JudgedSink.h"
 #include "ui/AlarmNotifier.h"
 #include "ui/AlarmsWindow.h"
+#include "ui/ArchiveOrbitLink.h"
 #include "ui/Artwork.h"
 #include "ui/ConnectionStates.h"
 #include "ui/ExportCommands.h"
@@ -35,19 +38,25 @@
 #include "ui/InfoDialog.h"
 #include "ui/LimitsDialog.h"
 #include "ui/LiveSession.h"
+#include "ui/NextPassLine.h"
+#include "ui/PlainLabel.h"
+#include "ui/ReceptionOrbitText.h"
 #include "ui/RecordScrollBar.h"
 #include "ui/RecordView.h"
 #include "ui/SettingsDialog.h"
 #include "ui/StateLamp.h"
 #include "ui/TelemetryChart.h"
+#include "ui/TleLoading.h"
 #include "ui/WindowLook.h"
 #include "ui/WindowJudgement.h"
+#include "ui/WindowOrbit.h"
 #include "ui/WindowPlacement.h"
 #include "ui/history/HistoryWindow.h"
 
 MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& clock)
     : places_(ProgramPlaces::For(programFolder)), texts_(locale), import_(locale),
-      showStateSoon_(clock.MakeTimer([this] { showConnectionState(); })), clock_(clock)
+      showStateSoon_(clock.MakeTimer([this] { showConnectionState(); })), clock_(clock), orbit_(new WindowOrbit(this)),
+      archiveOrbit_(new ArchiveOrbitLink(*orbit_, this))
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("VORNAK Telemetry Decoder (HELDOR)"));
@@ -59,8 +68,18 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& c
     controls_ = BuildWindowControls(*this);
     const WindowControls& c = controls_;
 
-    view_ = std::make_unique<RecordView>(store_, texts_, *c.grid, *c.obcTimeLabel, *c.rxTimeLabel, *c.positionBox,
-                                         *c.recordScrollBar);
+    view_ = std::make_unique<RecordView>(store_, texts_, *c.grid, *c.obcTimeLabel, *c.rxTimeLabel, *c.orbitLabel,
+                                         *c.positionBox, *c.recordScrollBar);
+    view_->SetOrbitDescription([this](const Reception& reception) {
+        return ReceptionOrbitText(orbit_->Context(), reception, texts_.Locale());
+    });
+    tleLoading_ = std::make_unique<TleLoading>(*orbit_, *this, *c.statusLine);
+    auto* passLabel = NewPlainLabel(this);
+    passLabel->setObjectName(QStringLiteral("nextPassLabel"));
+    passLabel->setContentsMargins(0, 0, 8, 0);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addPermanentWidget(passLabel);
+    passLine_ = std::make_unique<NextPassLine>(*orbit_, clock, *passLabel);
     selection_ = std::make_unique<FieldSelection>(store_, texts_, *c.grid, *c.chartFrame, *c.recordScrollBar, *view_,
                                                   *c.chart, *c.barsBox);
     live_ = std::make_unique<LiveSession>(store_, places_.captureFolder, locale, clock);
@@ -133,6 +152,9 @@ void MainWindow::connectControls()
     connect(c.settings, &QAction::triggered, this, &MainWindow::ShowSettings);
     connect(c.history, &QAction::triggered, this, &MainWindow::ShowHistory);
     connect(c.fetchSatnogsDb, &QAction::triggered, this, &MainWindow::FetchFromSatnogsDb);
+    connect(c.loadTle, &QAction::triggered, this, [this] { tleLoading_->Run(); });
+    connect(orbit_, &WindowOrbit::Changed, this, [this] { view_->ShowRecordAtScrollBar(); });
+    connect(archiveOrbit_, &ArchiveOrbitLink::Told, c.statusLine, &QLineEdit::setText);
     connect(c.alarms, &QAction::triggered, this, &MainWindow::ShowAlarms);
     connect(c.limits, &QAction::triggered, this, &MainWindow::ShowLimits);
     connect(c.exit, &QAction::triggered, this, &QWidget::close);
@@ -186,12 +208,32 @@ void MainWindow::applySettings(const Settings& settings)
     QStringList status = settings.Problems;
     if (const QString limits = judgement_->Load(LimitsFileOf(settings, places_)); !limits.isEmpty())
         status << limits;
+    if (const QString station = applyStation(settings); !station.isEmpty())
+        status << station;
     if (const QString archive = applyArchive(settings); !archive.isEmpty())
         status << archive;
     if (const QString sharing = applySharing(settings.Sharing); !sharing.isEmpty())
         status << sharing;
     showOutputsState();
     controls_.statusLine->setText(status.join(u' '));
+}
+
+// The station is told as a problem only where it is set and cannot be read.
+QString MainWindow::applyStation(const Settings& settings)
+{
+    QString stationWhy;
+    QString elevationWhy;
+    const std::optional<Geodetic> station = StationOfSettings(settings, stationWhy);
+    const std::optional<double> minElevation = MinElevationOfSettings(settings, elevationWhy);
+    orbit_->SetStation(station, minElevation.value_or(0));
+    const bool stationSet = !settings.Sharing.Latitude.trimmed().isEmpty() || !settings.Sharing.Longitude.trimmed().isEmpty()
+                            || !settings.Altitude.trimmed().isEmpty();
+    QStringList problems;
+    if (!station && stationSet)
+        problems << QStringLiteral("The station's place is not known: ") + stationWhy;
+    if (!minElevation)
+        problems << elevationWhy;
+    return problems.join(u' ');
 }
 
 QString MainWindow::applySharing(const SharingSettings& sharing)
@@ -228,9 +270,11 @@ QString MainWindow::applyArchive(const Settings& settings)
     judgement_->SetLiveArchive(nullptr);
     liveArchive_.reset();
     const QString lost = closeArchive();
+    archiveOrbit_->SetArchive(nullptr);
     if (target.kind == ArchiveTarget::Kind::None)
         return lost;
     archive_ = std::make_unique<ArchiveWriter>(target, QDir(places_.captureFolder).filePath(DEFAULT_ARCHIVE_FILE), clock_);
+    archiveOrbit_->SetArchive(archive_.get());
     liveArchive_ = std::make_unique<ArchiveSink>(*archive_, ReceptionSource::Live, QString(), station_, std::nullopt);
     live_->SendTo(sharing_ ? sharing_->sharer.get() : nullptr, liveArchive_.get());
     judgement_->SetLiveArchive(liveArchive_.get());
@@ -301,6 +345,9 @@ HistoryWindow* MainWindow::ShowHistory()
     history_ = new HistoryWindow(target, archive_.get(), selection_->SelectedField(), texts_.Locale(), clock_, this);
     history_->SetLimits(judgement_->Fields());
     connect(judgement_.get(), &WindowJudgement::LimitsChanged, history_, &HistoryWindow::SetLimits);
+    const auto showOrbit = [this] { history_->SetOrbit(orbit_->Context(), orbit_->MinElevationDeg()); };
+    showOrbit();
+    connect(orbit_, &WindowOrbit::Changed, history_, showOrbit);
     OpenBeside(*history_, *this);
     history_->show();
     return history_;
@@ -315,6 +362,7 @@ FetchDialog* MainWindow::FetchFromSatnogsDb()
     if (!fetch_) {
         fetch_ = new FetchDialog(LoadSettings(places_), *archive_, this);
         fetch_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(fetch_, &FetchDialog::ElementSetsKept, orbit_, &WindowOrbit::Add);
     }
     fetch_->show();
     fetch_->raise();

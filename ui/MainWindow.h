@@ -30,8 +30,12 @@ class FieldSelection;
 class HistoryWindow;
 class InfoDialog;
 class LiveSession;
+class NextPassLine;
 class RecordView;
+class TleLoading;
 class WindowJudgement;
+class ArchiveOrbitLink;
+class WindowOrbit;
 
 // The decoder's one window. It puts its parts together: the controls, the store of the
 // newest records with the record view and the chart, the live client, the file imports,
@@ -66,6 +70,10 @@ public:
     AlarmsWindow* ShowAlarms();
     // "Limits...": the limits file edited in a table; what it saves applies at once.
     void ShowLimits();
+    // "Load TLE...": element sets from a file, for the orbit.
+    TleLoading& TleLoad() { return *tleLoading_; }
+    // The element sets known and this station: what places the records in the orbit.
+    WindowOrbit& KnownOrbit() { return *orbit_; }
 
     const TlmStore& Store() const { return store_; }
     const FieldTexts& Texts() const { return texts_; }
@@ -91,8 +99,10 @@ private:
     void connectLive();
     void connectImports();
     // conf.ini as read: image folder, server and port, reconnecting, snapshot button,
-    // problems, sharing.
+    // the station, problems, sharing.
     void applySettings(const Settings& settings);
+    // This station's place and MIN_ELEVATION for the orbit; what the status line should say of them.
+    QString applyStation(const Settings& settings);
     // Live beacons go to the SiDS server while sharing is on and its settings hold. What
     // the status line should say of it: why it does not start, or that it sends in clear.
     QString applySharing(const SharingSettings& sharing);
@@ -144,6 +154,10 @@ private:
     std::unique_ptr<WindowJudgement> judgement_;
     std::unique_ptr<AlarmNotifier> notifier_;
     Clock& clock_;
+    WindowOrbit* orbit_;
+    ArchiveOrbitLink* archiveOrbit_;
+    std::unique_ptr<TleLoading> tleLoading_;
+    std::unique_ptr<NextPassLine> passLine_;
     std::unique_ptr<ArchiveWriter> archive_;
     QString station_;  // who receives, as the archive keeps it
     QStringList archiveTroubles_;  // as last told on the status line

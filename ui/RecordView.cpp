@@ -9,8 +9,8 @@
 #include "ui/RecordScrollBar.h"
 
 RecordView::RecordView(const TlmStore& store, const FieldTexts& texts, FieldGrid& grid, QLabel& obcTime,
-                       QLabel& rxTime, QLineEdit& position, RecordScrollBar& scrollBar)
-    : store_(store), texts_(texts), grid_(grid), obcTime_(obcTime), rxTime_(rxTime),
+                       QLabel& rxTime, QLabel& orbit, QLineEdit& position, RecordScrollBar& scrollBar)
+    : store_(store), texts_(texts), grid_(grid), obcTime_(obcTime), rxTime_(rxTime), orbit_(orbit),
       position_(position), scrollBar_(scrollBar)
 {
 }
@@ -30,6 +30,7 @@ void RecordView::ShowRecord(int n)
     }
     obcTime_.setText(QStringLiteral("OBC Time: ") + ObcTimeText(record, texts_.Locale()));
     rxTime_.setText(QStringLiteral("RX Time: ") + record.reception.text);
+    orbit_.setText(describeOrbit_ ? describeOrbit_(record.reception) : QString());
 }
 
 void RecordView::Clear()
@@ -37,6 +38,7 @@ void RecordView::Clear()
     grid_.ClearValues();
     obcTime_.clear();
     rxTime_.clear();
+    orbit_.clear();
 }
 
 void RecordView::ShowPosition()

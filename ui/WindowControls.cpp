@@ -70,6 +70,10 @@ void buildTopRow(WindowControls& c, QWidget* area)
     c.rxTimeLabel = place(NewPlainLabel(area), "rxTimeLabel", FromTwips(6720, 6120, 3615, 255));
     c.rxTimeLabel->setFont(WindowLook::SansFont(8.25, true));
     c.rxTimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // In the grid's last row, which holds one field: right of it, between the value boxes
+    // above and the reception time below.
+    c.orbitLabel = place(NewPlainLabel(area), "orbitLabel", FromTwips(6720, 5925, 3615, 195));
+    c.orbitLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void buildChartFrame(WindowControls& c, QWidget* area)
@@ -124,6 +128,7 @@ void buildMenus(WindowControls& c, QMainWindow& window)
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     c.history = action(file, QStringLiteral("History..."), "historyAction", QKeySequence(Qt::CTRL | Qt::Key_H));
     c.fetchSatnogsDb = action(file, QStringLiteral("Fetch from SatNOGS DB..."), "fetchSatnogsDbAction");
+    c.loadTle = action(file, QStringLiteral("Load TLE..."), "loadTleAction");
     c.alarms = action(file, QStringLiteral("Alarms..."), "alarmsAction", QKeySequence(Qt::CTRL | Qt::Key_L));
     c.limits = action(file, QStringLiteral("Limits..."), "limitsAction");
     c.settings = action(file, QStringLiteral("Settings..."), "settingsAction");

@@ -28,6 +28,7 @@ struct WindowControls {
     QLabel* shareStateLabel;
     QLabel* obcTimeLabel;
     QLabel* rxTimeLabel;
+    QLabel* orbitLabel;  // sunlight and elevation at the record's reception, above its time
     QGroupBox* chartFrame;
     TelemetryChart* chart;
     QCheckBox* barsBox;
@@ -42,6 +43,7 @@ struct WindowControls {
     QAction* openSatnogsCsv;
     QAction* history;
     QAction* fetchSatnogsDb;
+    QAction* loadTle;
     QAction* alarms;
     QAction* limits;
     QAction* settings;

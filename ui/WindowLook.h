@@ -17,6 +17,8 @@ inline const QColor AlarmRed(255, 128, 112);
 inline const QColor Blue(0, 0, 255);
 // An event's mark on a time axis: apart from every field's colour and the alarms'.
 inline const QColor EventMark(64, 64, 160);
+// Eclipses behind a chart's data: a muted slate, apart from the alarms' yellow and red.
+inline const QColor EclipseShade(90, 100, 130, 70);
 
 QFont SansFont(qreal pointSize, bool bold = false);
 QFont MonospaceFont(qreal pointSize);

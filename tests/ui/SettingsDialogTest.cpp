@@ -43,7 +43,7 @@ TEST_F(SettingsDialogTest, SitsInTheFileMenuJustBeforeExit)
     QStringList items;
     for (const QAction* action : f.child<QMenu>("fileMenu")->actions())
         items << action->text();
-    EXPECT_EQ(items, (QStringList{"Open KISS File", "Open SatNOGS CSV", "History...", "Fetch from SatNOGS DB...", "Alarms...", "Limits...", "Settings...", "Exit"}));
+    EXPECT_EQ(items, (QStringList{"Open KISS File", "Open SatNOGS CSV", "History...", "Fetch from SatNOGS DB...", "Load TLE...", "Alarms...", "Limits...", "Settings...", "Exit"}));
 }
 
 TEST_F(SettingsDialogTest, OkWritesTheFourKeysAndTheyApplyAtOnce)

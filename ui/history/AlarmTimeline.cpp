@@ -30,6 +30,11 @@ void AlarmTimeline::Set(const Judgements& judged)
     std::sort(events_.begin(), events_.end(), [](const EventMark& a, const EventMark& b) { return a.atMs < b.atMs; });
 }
 
+const std::vector<AlarmSpan>& AlarmTimeline::Of(int field) const
+{
+    return field >= 0 && field < FIELD_COUNT ? spans_[static_cast<std::size_t>(field)] : none_;
+}
+
 std::optional<AlarmSpan> AlarmTimeline::Next(const QList<int>& fields, qint64 afterMs) const
 {
     std::optional<AlarmSpan> next;

@@ -33,7 +33,8 @@ class AlarmTimeline {
 public:
     void Set(const Judgements& judged);
 
-    const std::vector<AlarmSpan>& Of(int field) const { return spans_[static_cast<std::size_t>(field)]; }
+    // None for a field that is no telemetry field (the orbit's).
+    const std::vector<AlarmSpan>& Of(int field) const;
     const std::vector<EventMark>& Events() const { return events_; }
     // The first alarm of the fields to start after `afterMs`, and the last to start before
     // `beforeMs`.
@@ -44,6 +45,7 @@ public:
 private:
     std::array<std::vector<AlarmSpan>, FIELD_COUNT> spans_;
     std::vector<EventMark> events_;
+    std::vector<AlarmSpan> none_;
 };
 
 // The intervals over the pixel columns 0..width-1 of a view [fromMs, toMs): those that

@@ -1,6 +1,7 @@
 #include "ui/history/ColumnReduction.h"
 
 #include <algorithm>
+#include <cmath>
 
 std::vector<ReducedPoint> ReduceToColumns(std::span<const qint64> utcMs, std::span<const double> values, qint64 fromMs,
                                           qint64 toMs, int columns, qint64 gapMs)
@@ -26,6 +27,10 @@ std::vector<ReducedPoint> ReduceToColumns(std::span<const qint64> utcMs, std::sp
     };
     std::size_t n = first;
     while (n < end) {
+        if (std::isnan(values[n])) {
+            ++n;
+            continue;
+        }
         const qint64 column = columnOf(utcMs[n]);
         const qint64 before = columnEnd(column);
         std::size_t low = n;

@@ -20,7 +20,8 @@ struct ReducedPoint {
 // The points that draw a series (instants in order) over [fromMs, toMs) on `columns` pixel
 // columns: per column the records of its minimum and of its maximum (the first of equal
 // ones), in time order, one where both are the same record; so any number of records
-// draws as at most two points a column and no spike is lost. A column without records
-// between two points whose instants lie more than `gapMs` apart is a gap: no line crosses it.
+// draws as at most two points a column and no spike is lost. A value that is NaN (not known)
+// is passed over. A column without records between two points whose instants lie more than
+// `gapMs` apart is a gap: no line crosses it.
 std::vector<ReducedPoint> ReduceToColumns(std::span<const qint64> utcMs, std::span<const double> values, qint64 fromMs,
                                           qint64 toMs, int columns, qint64 gapMs);

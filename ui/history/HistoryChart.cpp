@@ -9,13 +9,14 @@
 #include <QPainterPath>
 #include <QWheelEvent>
 
-#include "core/BeaconFormat.h"
 #include "ui/ChartScale.h"
 #include "ui/ChartTipLabel.h"
 #include "ui/LimitPainting.h"
 #include "ui/WindowLook.h"
+#include "ui/history/HistoryOrbit.h"
 #include "ui/history/HistoryRanges.h"
 #include "ui/history/HistoryRecords.h"
+#include "ui/history/OrbitFields.h"
 
 namespace {
 
@@ -36,15 +37,10 @@ constexpr int FEW_DOTS = 100;
 const QList<QColor> COLOURS{QColor(0x20, 0x9f, 0xdf), QColor(0x99, 0xca, 0x53), QColor(0xf6, 0xa6, 0x25),
                             QColor(0x6d, 0x5f, 0xd5), QColor(0xbf, 0x59, 0x3e)};
 
-const FieldDef& def(int field)
-{
-    return BeaconFormat::FIELDS[static_cast<std::size_t>(field)];
-}
-
 QString titleOf(int field)
 {
-    const QString unit = FieldUnit(field);
-    return unit.isEmpty() ? FieldCaption(field) : QStringLiteral("%1 (%2)").arg(FieldCaption(field), unit);
+    const QString unit = ChartedUnit(field);
+    return unit.isEmpty() ? ChartedCaption(field) : QStringLiteral("%1 (%2)").arg(ChartedCaption(field), unit);
 }
 
 // Where values land in a rectangle: low at its bottom, high at its top.
@@ -64,7 +60,7 @@ NiceScale scaleOf(double low, double high)
 
 QString wordOf(int field, std::size_t n)
 {
-    const std::string_view word = def(field).words[n];
+    const std::string_view word = ChartedWords(field)[n];
     return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
 }
 
@@ -82,7 +78,7 @@ void paintValueAxis(QPainter& painter, const QRectF& area, qreal room, const Nic
         painter.drawText(QRectF(area.left() - room, y - metrics.height() / 2, room - TICK_LENGTH - 2, metrics.height()),
                          Qt::AlignRight | Qt::AlignVCenter, shown);
     };
-    const std::span<const std::string_view> words = def(field).words;
+    const std::span<const std::string_view> words = ChartedWords(field);
     if (!words.empty()) {
         for (std::size_t n = 0; n < words.size(); ++n) {
             if (n >= scale.low && n <= scale.high)
@@ -127,6 +123,21 @@ void HistoryChart::SetTimeline(const AlarmTimeline* timeline)
     update();
 }
 
+void HistoryChart::SetOrbit(const HistoryOrbit* orbit)
+{
+    orbit_ = orbit;
+    update();
+}
+
+std::span<const double> HistoryChart::valuesOf(int field) const
+{
+    if (!IsOrbitField(field))
+        return records_->Values(field);
+    if (!orbit_)
+        return {};
+    return orbit_->FieldValues()[static_cast<std::size_t>(field - FIRST_ORBIT_FIELD)];
+}
+
 void HistoryChart::CentreOn(qint64 ms)
 {
     const qint64 span = viewTo_ - viewFrom_;
@@ -168,7 +179,7 @@ qreal HistoryChart::valueAxisRoom() const
     qreal widest = 0;
     const QList<int> upright = mode_ == Mode::OverTime ? fields_ : fields_.mid(1, 1);
     for (const int field : upright) {
-        for (std::size_t n = 0; n < def(field).words.size(); ++n)
+        for (std::size_t n = 0; n < ChartedWords(field).size(); ++n)
             widest = std::max(widest, metrics.horizontalAdvance(wordOf(field, n)));
     }
     return std::max(VALUE_AXIS_ROOM, std::ceil(widest) + TICK_LENGTH + 2 + MARGIN);
@@ -192,6 +203,7 @@ void HistoryChart::paintEvent(QPaintEvent*)
     dots_ = 0;
     drawnAlarms_.clear();
     drawnEvents_ = 0;
+    drawnEclipses_.clear();
     const QRectF plot = PlotArea();
     if (!records_ || fields_.isEmpty() || plot.width() < 1 || plot.height() < 1)
         return;
@@ -216,8 +228,10 @@ void HistoryChart::paintOverTime(QPainter& painter, const QRectF& plot)
 void HistoryChart::paintLane(QPainter& painter, const QRectF& lane, int field, const QColor& colour)
 {
     const QFontMetricsF metrics(painter.font());
+    const std::span<const double> values = valuesOf(field);
+    const std::span<const qint64> times = values.size() == records_->Count() ? records_->Times() : std::span<const qint64>();
     std::vector<ReducedPoint> points =
-        ReduceToColumns(records_->Times(), records_->Values(field), viewFrom_, viewTo_, static_cast<int>(lane.width()), RECEPTION_GAP_MS);
+        ReduceToColumns(times, values, viewFrom_, viewTo_, static_cast<int>(lane.width()), RECEPTION_GAP_MS);
     const QRectF area = lane.adjusted(0, metrics.height() + 2, 0, 0);
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
@@ -225,10 +239,10 @@ void HistoryChart::paintLane(QPainter& painter, const QRectF& lane, int field, c
         low = std::min(low, point.value);
         high = std::max(high, point.value);
     }
-    const bool words = !def(field).words.empty();
+    const bool words = !ChartedWords(field).empty();
     if (words && !points.empty()) {
         low = 0;
-        high = static_cast<double>(def(field).words.size() - 1);
+        high = static_cast<double>(ChartedWords(field).size() - 1);
     }
     const NiceScale scale = words ? NiceScale{low - 0.25, high + 0.25, 2} : scaleOf(low, high);
     painter.setPen(Qt::black);
@@ -239,9 +253,11 @@ void HistoryChart::paintLane(QPainter& painter, const QRectF& lane, int field, c
 
     painter.save();
     painter.setClipRect(area);
+    paintEclipses(painter, area);
     paintAlarms(painter, area, field);
-    DrawLimitBands(painter, area, [&](double value) { return yOf(value, scale, area); },
-                   LimitBands(field, limits_[static_cast<std::size_t>(field)]));
+    if (!IsOrbitField(field))
+        DrawLimitBands(painter, area, [&](double value) { return yOf(value, scale, area); },
+                       LimitBands(field, limits_[static_cast<std::size_t>(field)]));
     painter.setRenderHint(QPainter::Antialiasing, false);
     // A line one pixel wide is drawn as it is; a wider one is stroked as a polygon, several
     // times slower over the two points of every pixel column.
@@ -297,6 +313,28 @@ void HistoryChart::paintAlarms(QPainter& painter, const QRectF& area, int field)
         painter.fillRect(QRectF(left, area.bottom() - ALARM_MARK, width, ALARM_MARK), colour.darker(130));
     }
     drawnAlarms_.push_back(std::move(spans));
+}
+
+// The eclipses in view, a muted shade as deep as the share of each column's time in shadow.
+void HistoryChart::paintEclipses(QPainter& painter, const QRectF& area)
+{
+    if (!orbit_ || !orbit_->Known()) {
+        drawnEclipses_.emplace_back();
+        return;
+    }
+    const int columns = static_cast<int>(area.width());
+    std::vector<ShadeRun> runs = EclipseShadeInColumns(orbit_->Eclipses(), viewFrom_, viewTo_, columns);
+    const qreal columnWidth = area.width() / columns;
+    // On whole pixels: runs side by side meet without a seam or an overlap shaded twice.
+    const QRect pixels = area.toAlignedRect();
+    for (const ShadeRun& run : runs) {
+        QColor shade = WindowLook::EclipseShade;
+        shade.setAlphaF(WindowLook::EclipseShade.alphaF() * run.shade / ShadeRun::SHADE_STEPS);
+        const int left = qRound(area.left() + run.fromColumn * columnWidth);
+        const int right = qRound(area.left() + (run.toColumn + 1) * columnWidth);
+        painter.fillRect(QRect(left, pixels.top(), right - left, pixels.height()), shade);
+    }
+    drawnEclipses_.push_back(std::move(runs));
 }
 
 // Each event in view as a small mark standing on the time axis, one per pixel column.
@@ -367,9 +405,12 @@ void HistoryChart::paintOneAgainstAnother(QPainter& painter, const QRectF& plot)
     const QFontMetricsF metrics(painter.font());
     const std::span<const qint64> times = records_->Times();
     const auto first = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), viewFrom_) - times.begin());
-    const auto end = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), viewTo_) - times.begin());
-    const std::span<const double> across = records_->Values(fields_[0]);
-    const std::span<const double> up = records_->Values(fields_[1]);
+    const std::span<const double> across = valuesOf(fields_[0]);
+    const std::span<const double> up = valuesOf(fields_[1]);
+    // An orbit field not yet worked out has no points.
+    const std::size_t end = across.size() == times.size() && up.size() == times.size()
+                                ? static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), viewTo_) - times.begin())
+                                : first;
     double xLow = std::numeric_limits<double>::infinity(), xHigh = -xLow, yLow = xLow, yHigh = -xLow;
     for (std::size_t n = first; n < end; ++n) {
         xLow = std::min(xLow, across[n]);
@@ -406,6 +447,8 @@ void HistoryChart::paintOneAgainstAnother(QPainter& painter, const QRectF& plot)
     std::vector<bool> taken(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
     QPolygonF dots;
     for (std::size_t n = first; n < end; ++n) {
+        if (std::isnan(across[n]) || std::isnan(up[n]))
+            continue;
         const int column = std::clamp(static_cast<int>((across[n] - xScale.low) / (xScale.high - xScale.low) * columns), 0, columns - 1);
         const int row = std::clamp(static_cast<int>((yScale.high - up[n]) / (yScale.high - yScale.low) * rows), 0, rows - 1);
         const std::size_t cell = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);

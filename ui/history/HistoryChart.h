@@ -11,8 +11,10 @@
 #include "limits/FieldLimits.h"
 #include "ui/history/AlarmTimeline.h"
 #include "ui/history/ColumnReduction.h"
+#include "ui/history/EclipseColumns.h"
 #include "ui/history/TimeTicks.h"
 
+class HistoryOrbit;
 class HistoryRecords;
 class QLabel;
 
@@ -22,7 +24,8 @@ class QLabel;
 // (modes, switches) draw as steps; no line crosses a gap in the receptions. The wheel
 // zooms around the pointer, a drag pans, a double-click shows the whole range again, and
 // a tip names the record under the pointer. Each lane shows its field's limits as bands and
-// lines and its alarms as shaded intervals; events are marked on the time axis. Against
+// lines, its alarms as shaded intervals and the eclipses as a muted shade beneath; events are
+// marked on the time axis. Against
 // another field: one point per record.
 class HistoryChart : public QWidget {
     Q_OBJECT
@@ -47,6 +50,9 @@ public:
     void SetLimits(const FieldLimitSet& limits);
     // The alarms and events drawn; they stay the window's. Call again after they change.
     void SetTimeline(const AlarmTimeline* timeline);
+    // The eclipses shaded under every lane and the orbit fields' values; they stay the
+    // window's. Call again after they change.
+    void SetOrbit(const HistoryOrbit* orbit);
     // The view moved so that `ms` is in its middle, its span kept.
     void CentreOn(qint64 ms);
     // The tip's text for a record.
@@ -66,6 +72,8 @@ public:
     // Per lane, the alarm intervals drawn in the last paint; and the events marked.
     const std::vector<std::vector<ColumnSpan>>& DrawnAlarms() const { return drawnAlarms_; }
     int DrawnEvents() const { return drawnEvents_; }
+    // Per lane, the eclipses shaded in the last paint.
+    const std::vector<std::vector<ShadeRun>>& DrawnEclipses() const { return drawnEclipses_; }
     // Points drawn in the last paint against another field.
     int DrawnDots() const { return dots_; }
     QRectF PlotArea() const;
@@ -83,6 +91,10 @@ private:
     void paintOverTime(QPainter& painter, const QRectF& plot);
     void paintLane(QPainter& painter, const QRectF& lane, int field, const QColor& colour);
     void paintAlarms(QPainter& painter, const QRectF& area, int field);
+    void paintEclipses(QPainter& painter, const QRectF& area);
+    // A telemetry field's values from the records, an orbit field's as worked out: one per
+    // record, or none while they are not.
+    std::span<const double> valuesOf(int field) const;
     void paintTimeAxis(QPainter& painter, const QRectF& plot);
     void paintEvents(QPainter& painter, const QRectF& plot);
     void paintOneAgainstAnother(QPainter& painter, const QRectF& plot);
@@ -95,6 +107,7 @@ private:
     const HistoryRecords* records_ = nullptr;
     FieldLimitSet limits_{};
     const AlarmTimeline* timeline_ = nullptr;
+    const HistoryOrbit* orbit_ = nullptr;
     QList<int> fields_;
     Mode mode_ = Mode::OverTime;
     qint64 rangeFrom_ = 0;
@@ -111,4 +124,5 @@ private:
     int dots_ = 0;
     std::vector<std::vector<ColumnSpan>> drawnAlarms_;
     int drawnEvents_ = 0;
+    std::vector<std::vector<ShadeRun>> drawnEclipses_;
 };

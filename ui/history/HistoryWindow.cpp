@@ -23,6 +23,9 @@
 #include "ui/history/ArchiveReader.h"
 #include "ui/history/HistoryChart.h"
 #include "ui/history/HistoryFieldChooser.h"
+#include "ui/history/HistoryOrbit.h"
+#include "ui/history/LastPassSpan.h"
+#include "ui/history/OrbitFields.h"
 
 namespace {
 
@@ -61,7 +64,7 @@ RecordFormat formatOfPath(const QString& path)
 
 HistoryWindow::HistoryWindow(ArchiveTarget target, ArchiveWriter* writer, int field, const LocaleText& locale, Clock& clock,
                              QWidget* parent)
-    : QWidget(parent, Qt::Window), texts_(locale), clock_(clock), fields_(new HistoryFieldChooser(this)),
+    : QWidget(parent, Qt::Window), texts_(locale), clock_(clock), orbit_(new HistoryOrbit(this)), fields_(new HistoryFieldChooser(this)),
       rangeBox_(new QComboBox(this)), from_(newUtcEdit(this, "historyFrom")), to_(newUtcEdit(this, "historyTo")),
       modeBox_(new QComboBox(this)), exportButton_(newButton(this, QStringLiteral("Export..."), "historyExport")),
       pictureButton_(newButton(this, QStringLiteral("Picture..."), "historyPicture")),
@@ -108,6 +111,8 @@ HistoryWindow::HistoryWindow(ArchiveTarget target, ArchiveWriter* writer, int fi
 
     chart_->SetRecords(&records_);
     chart_->SetTimeline(&timeline_);
+    chart_->SetOrbit(orbit_);
+    connect(orbit_, &HistoryOrbit::Ready, chart_, qOverload<>(&QWidget::update));
     chart_->SetRecordDescription([this](std::size_t n) { return DescribeRecord(n); });
     chooseSave_ = [this](const QString& caption, const QString& filter) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(this, caption, QString(), filter);
@@ -171,6 +176,16 @@ void HistoryWindow::SetLimits(const FieldLimitSet& limits)
     chart_->SetLimits(limits);
 }
 
+void HistoryWindow::SetOrbit(const OrbitContext& context, double minElevationDeg)
+{
+    minElevationDeg_ = minElevationDeg;
+    orbit_->SetContext(context);
+    fields_->OfferOrbit(context.orbit != nullptr, context.ownStation.has_value());
+    if (range_ == HistoryRange::LastPass)
+        showRange();
+    chart_->update();
+}
+
 // The alarm last shown while the view stays where it was moved to, else the view's middle:
 // where the range's edge held the view, the next alarm is still the one after it.
 qint64 HistoryWindow::alarmSearchFrom() const
@@ -221,11 +236,19 @@ void HistoryWindow::showChosen()
     showRecords();
 }
 
+// The last pass as the orbit has it where the orbit and the station are known, else as the
+// receptions tell it.
 void HistoryWindow::showRange()
 {
-    const TimeSpan span = SpanOfRange(range_, clock_.NowUtc().toMSecsSinceEpoch(), records_.Times(),
-                                      {from_->dateTime().toMSecsSinceEpoch(), to_->dateTime().toMSecsSinceEpoch()});
-    chart_->SetRange(span.fromMs, span.toMs);
+    const qint64 nowMs = clock_.NowUtc().toMSecsSinceEpoch();
+    const OrbitContext& context = orbit_->Context();
+    std::optional<TimeSpan> span;
+    if (range_ == HistoryRange::LastPass && context.orbit && context.ownStation)
+        span = SpanOfLastPass(*context.orbit, *context.ownStation, minElevationDeg_, nowMs);
+    if (!span)
+        span = SpanOfRange(range_, nowMs, records_.Times(), {from_->dateTime().toMSecsSinceEpoch(), to_->dateTime().toMSecsSinceEpoch()});
+    chart_->SetRange(span->fromMs, span->toMs);
+    orbit_->SetRange({chart_->RangeFromMs(), chart_->RangeToMs()});
 }
 
 void HistoryWindow::showRecords()
@@ -248,7 +271,10 @@ QString HistoryWindow::Status() const
 QString HistoryWindow::DescribeRecord(std::size_t n) const
 {
     const TelemetryRecord record = records_.Record(n);
-    return record.reception.text + ChartTipValues(texts_, record, chart_->Fields());
+    QList<int> telemetry = chart_->Fields();
+    telemetry.removeIf([](int field) { return IsOrbitField(field); });
+    return record.reception.text + ChartTipValues(texts_, record, telemetry)
+           + OrbitTipValues(chart_->Fields(), orbit_->FieldValues(), n);
 }
 
 // The first read takes everything; later ones what the archive gained, from its earliest
@@ -279,6 +305,7 @@ void HistoryWindow::readFromArchive(std::optional<qint64> since)
         [this, since, read, judged, problem] {
             reading_ = false;
             records_.ReplaceFrom(since.value_or(std::numeric_limits<qint64>::min()), std::move(*read));
+            orbit_->SetTimes(records_.Times(), since.value_or(std::numeric_limits<qint64>::min()));
             timeline_.Set(*judged);
             enableAlarmButtons();
             if (RangeFollowsNow(range_))
@@ -306,8 +333,9 @@ void HistoryWindow::Export()
     auto result = std::make_shared<ExportResult>(ExportResult{*path, false, {}});
     auto written = std::make_shared<qint64>(0);
     status_->setText(QStringLiteral("Exporting to %1...").arg(*path));
+    auto orbit = std::make_shared<const OrbitContext>(orbit_->Context());
     reader_->Run(
-        [this, range, result, written](Archive* archive, const QString& why) {
+        [this, range, result, written, orbit](Archive* archive, const QString& why) {
             QSaveFile file(result->path);
             if (!archive) {
                 result->error = why.isEmpty() ? QStringLiteral("the archive holds no records yet") : why;
@@ -317,7 +345,7 @@ void HistoryWindow::Export()
                 result->error = file.errorString();
                 return;
             }
-            const std::unique_ptr<RecordWriter> writer = MakeRecordWriter(formatOfPath(result->path), file, texts_);
+            const std::unique_ptr<RecordWriter> writer = MakeRecordWriter(formatOfPath(result->path), file, texts_, orbit);
             writer->Start();
             QString readProblem;
             const bool read = archive->ReadFirstReceptions(range, [&](const TelemetryRecord& record) {

@@ -10,6 +10,7 @@
 #include "core/FieldTexts.h"
 #include "core/time/Clock.h"
 #include "limits/FieldLimits.h"
+#include "orbit/ReceptionOrbit.h"
 #include "ui/history/AlarmTimeline.h"
 #include "ui/history/HistoryRanges.h"
 #include "ui/history/HistoryRecords.h"
@@ -18,6 +19,7 @@ class ArchiveReader;
 class ArchiveWriter;
 class HistoryChart;
 class HistoryFieldChooser;
+class HistoryOrbit;
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
@@ -44,6 +46,8 @@ public:
     void ShowOneAgainstAnother(bool on);
     // The limits drawn in the chart's lanes.
     void SetLimits(const FieldLimitSet& limits);
+    // The window's orbit and station: the eclipses, the orbit's fields and the last pass.
+    void SetOrbit(const OrbitContext& context, double minElevationDeg);
     // The view moved to the next or the previous alarm of the fields charted, which the
     // status line names.
     void ShowNextAlarm();
@@ -57,6 +61,8 @@ public:
     bool IsExporting() const { return exporting_; }
     const HistoryRecords& Records() const { return records_; }
     const AlarmTimeline& Timeline() const { return timeline_; }
+    const HistoryOrbit& ShownOrbit() const { return *orbit_; }
+    const HistoryFieldChooser& FieldChooser() const { return *fields_; }
     HistoryChart& Chart() const { return *chart_; }
     QString Status() const;
     // The tip's text for record n.
@@ -80,6 +86,8 @@ private:
     std::optional<std::pair<qint64, qint64>> alarmView_;
     qint64 alarmShownMs_ = 0;
     HistoryRange range_ = HistoryRange::All;
+    HistoryOrbit* orbit_;
+    double minElevationDeg_ = 0;
     HistoryFieldChooser* fields_;
     QComboBox* rangeBox_;
     QDateTimeEdit* from_;
