@@ -1,6 +1,8 @@
 #include "archive/SqliteArchive.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cerrno>
 #include <mutex>
 #include <thread>
@@ -119,7 +121,14 @@ struct Binder {
     sqlite3_stmt* statement;
     int next = 1;
 
-    int index() { return sqlite3_bind_parameter_index(statement, QByteArray("$" + QByteArray::number(next++)).constData()); }
+    // By name: a statement may name its parameters out of order. Without a text made each time,
+    // as a reception's nine orbit values are bound for every one archived.
+    int index()
+    {
+        std::array<char, 12> name{};
+        std::snprintf(name.data(), name.size(), "$%d", next++);
+        return sqlite3_bind_parameter_index(statement, name.data());
+    }
     void Text(const QString& text) { bindText(statement, index(), text.toUtf8()); }
     void Integer(qint64 value) { sqlite3_bind_int64(statement, index(), value); }
     void Instant(const std::optional<qint64>& utcMs) { bindInstant(statement, index(), utcMs); }
