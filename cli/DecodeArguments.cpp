@@ -9,6 +9,7 @@ const char DECODE_USAGE[] =
     "Usage: vornak-decode [--format auto|kiss|satnogs] [--output-format csv|jsonl] [-o FILE] FILE...\n"
     "       vornak-decode --connect HOST:PORT [--daily-log DIR] [--once] [--share] [--config FILE]\n"
     "                     [--output-format csv|jsonl] [-o FILE]\n"
+    "       vornak-decode --station FILE [--daily-log DIR] [--output-format csv|jsonl] [-o FILE]\n"
     "       vornak-decode --share [--config FILE] [--wait SECONDS] FILE...\n"
     "       vornak-decode --hex HEX...\n"
     "       vornak-decode --from-archive TARGET [--since TIME] [--until TIME] [--output-format csv|jsonl] [-o FILE]\n"
@@ -20,8 +21,8 @@ const char DECODE_USAGE[] =
     "       vornak-decode --tle FILE --archive TARGET\n"
     "       vornak-decode --fetch-tle --archive TARGET [--config FILE]\n"
     "       vornak-decode --update-orbit --archive TARGET [--tle FILE] [--config FILE]\n"
-    "Decoding, following and reading the archive also take [--limits FILE] [--alarms FILE|-] [--fail-on-alarm]\n"
-    "and [--tle FILE].\n"
+    "Decoding, following and reading the archive also take [--limits FILE] [--alarms FILE|-] [--fail-on-alarm],\n"
+    "[--tle FILE] and [--mqtt URL].\n"
     "Decodes VORNAK beacon frames and writes them as a semicolon-separated table or as JSON Lines.\n"
     "\n"
     "  FILE...              KISS logs or SatNOGS exports, read in the order given; - reads\n"
@@ -36,6 +37,9 @@ const char DECODE_USAGE[] =
     "                       connecting again after a drop (1, 2, 4 ... s, at most 60 s apart)\n"
     "  --daily-log DIR      with --connect: append every beacon to DIR/yyyy-MM-dd_vornak.kss\n"
     "  --once               with --connect: end at the first drop, with status 1\n"
+    "  --station FILE       run as the station FILE (conf.ini's keys) says: --connect to its\n"
+    "                       TCP_SERVER:TCP_PORT with --config FILE and, unless ARCHIVE=NO,\n"
+    "                       --archive with its ARCHIVE (YES: the program's own archive)\n"
     "  --share              share every decoded beacon with the SiDS server of the station's\n"
     "                       settings (SIDS_URL, CALLSIGN, LATITUDE, LONGITUDE, NORAD_ID); with\n"
     "                       --connect also when the --config file says SHARE=YES; frames\n"
@@ -83,6 +87,10 @@ const char DECODE_USAGE[] =
     "  --update-orbit       place every reception of the archive TARGET again from its element\n"
     "                       sets (after --tle FILE's are kept there): where the satellite was,\n"
     "                       sunlit or not, and how the receiving station saw it\n"
+    "  --mqtt URL           publish every record and alarm to the MQTT broker URL,\n"
+    "                       mqtt://[USER[:PASSWORD]@]HOST[:PORT][/PREFIX] or mqtts:// (TLS):\n"
+    "                       PREFIX/telemetry, PREFIX/state (retained), PREFIX/alarm (with\n"
+    "                       limits), PREFIX/status; with --connect also conf.ini's MQTT\n"
     "  --hex HEX...         each HEX is one 58-byte beacon frame as 116 hexadecimal digits\n"
     "  --help               show this help\n"
     "  --version            show the version\n";
@@ -135,7 +143,7 @@ bool readServer(DecodeArguments& parsed, const QString& value)
 bool takesValue(const QString& argument)
 {
     for (const char* option : {"-o", "--format", "--output-format", "--connect", "--daily-log", "--config", "--wait",
-                               "--archive", "--from-archive", "--since", "--until", "--limits", "--alarms", "--tle", "--days"}) {
+                               "--archive", "--from-archive", "--since", "--until", "--limits", "--alarms", "--tle", "--days", "--mqtt"}) {
         if (argument == QLatin1String(option))
             return true;
     }
@@ -199,6 +207,8 @@ bool apply(DecodeArguments& parsed, const QString& option, const QString& value)
         parsed.tlePath = value;
     } else if (option == QLatin1String("--days")) {
         return wholeWithin(value, 1, DecodeArguments::MOST_PASS_DAYS, parsed.days);
+    } else if (option == QLatin1String("--mqtt")) {
+        parsed.mqttUrl = value;
     } else {
         parsed.dailyLogFolder = value;
     }
@@ -225,6 +235,9 @@ QString archiveProblem(const DecodeArguments& parsed)
     }
     if (parsed.days != 1)
         return QStringLiteral("--days goes with --passes");
+    const bool decoding = parsed.action == Action::Files || parsed.action == Action::Connect || parsed.action == Action::FromArchive;
+    if (!parsed.mqttUrl.isEmpty() && !decoding)
+        return QStringLiteral("--mqtt goes with files, --connect and --from-archive");
     if (parsed.action == Action::FetchTle || parsed.action == Action::UpdateOrbit) {
         const bool fetching = parsed.action == Action::FetchTle;
         if (parsed.archive.isEmpty() || !plain || ranged || (fetching && !parsed.tlePath.isEmpty()))

@@ -40,6 +40,7 @@ struct DecodeArguments {
     bool failOnAlarm = false;  // --fail-on-alarm: status 4 when a red alarm started
     QString tlePath;         // --tle FILE: element sets for --passes, JSON Lines and the archive
     int days = 1;            // --days: how far --passes looks ahead
+    QString mqttUrl;         // --mqtt URL: the broker records and alarms are published to; empty: none
 
     // Whether the run judges its records against limits as it is asked to.
     bool Judges() const { return !limitsPath.isEmpty() || !alarmsPath.isEmpty() || failOnAlarm; }

@@ -15,7 +15,10 @@
 #include "cli/DecodeArguments.h"
 #include "cli/DecoderArchive.h"
 #include "cli/DecoderLimits.h"
+#include "cli/DecoderMqtt.h"
 #include "cli/DecoderSharing.h"
+#include "cli/FollowService.h"
+#include "cli/JournalMessages.h"
 #include "cli/KissFollower.h"
 #include "cli/LostRecordReport.h"
 #include "cli/OrbitCommands.h"
@@ -25,6 +28,7 @@
 #include "cli/RecordByRecord.h"
 #include "cli/RunOrbit.h"
 #include "cli/SatnogsDbFetch.h"
+#include "cli/StationArguments.h"
 #include "cli/StopSignals.h"
 #include "config/ProgramPlaces.h"
 #include "core/ByteConversions.h"
@@ -130,6 +134,16 @@ void keepJudgements(DecoderLimits* limits, DecoderArchive* archive)
 {
     if (limits && archive)
         limits->Sink().AddSink(archive->Sink());
+}
+
+// Records, and alarms where the run judges, to the broker.
+void publish(DecoderMqtt* mqtt, RecordPipeline& pipeline, DecoderLimits* limits)
+{
+    if (!mqtt)
+        return;
+    pipeline.AddSink(mqtt->Sink());
+    if (limits)
+        limits->Sink().AddSink(mqtt->Sink());
 }
 
 ProgramPlaces programPlaces()
@@ -247,12 +261,18 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     keepJudgements(limits.get(), archive.get());
     if (archive)
         pipeline.AddSink(archive->Sink());
+    const std::unique_ptr<DecoderMqtt> mqtt = DecoderMqtt::Start(parsed, programPlaces(), texts, *orbit, err);
+    if (mqtt && !mqtt->IsRunning())
+        return 1;
+    publish(mqtt.get(), pipeline, limits.get());
     using Action = DecodeArguments::Action;
     int status = parsed.action == Action::Hex           ? decodeHexFrames(parsed.items, pipeline, err)
                : parsed.action == Action::FromArchive ? readArchive(parsed, pipeline, err)
                                                       : decodeFiles(parsed, pipeline, *writer, locale, archive.get(), err);
     if (archive)
         status = WorseStatus(status, archive->Finish());
+    if (mqtt)
+        status = WorseStatus(status, mqtt->Finish());
     if (const QString problem = writer->End(); !problem.isEmpty() || (toFile && !file.Commit())) {
         err << "vornak-decode: cannot write " << outputName << ": " << (problem.isEmpty() ? file.ErrorString() : problem) << '\n';
         status = 1;
@@ -266,8 +286,10 @@ int decodeToEnd(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
 // record is written as soon as it is decoded; a named output file is appended to. A record
 // that cannot be written is told and lost alone, the following goes on, and the run ends
 // with status 1.
-int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
+int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& standardError)
 {
+    JournalMessages messages(standardError);
+    QTextStream& err = messages.Stream();
     QFile file(parsed.outputPath);
     const bool toFile = !parsed.outputPath.isEmpty();
     const QString outputName = toFile ? parsed.outputPath : QStringLiteral("standard output");
@@ -302,6 +324,10 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
     keepJudgements(limits.get(), archive.get());
     if (archive)
         pipeline.AddSink(archive->Sink());
+    const std::unique_ptr<DecoderMqtt> mqtt = DecoderMqtt::Start(parsed, programPlaces(), texts, *orbit, err);
+    if (mqtt && !mqtt->IsRunning())
+        return 1;
+    publish(mqtt.get(), pipeline, limits.get());
     // Sharing that cannot start is told, and following goes on without it.
     const std::unique_ptr<DecoderSharing> sharing = DecoderSharing::Start(parsed, programPlaces(), err);
     if (sharing && sharing->IsRunning())
@@ -321,10 +347,14 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
                 QCoreApplication::exit(1);
         });
     follower.Start();
+    std::unique_ptr<FollowService> service = FollowService::ForThisProcess(follower, pipeline, archive.get(), sharing.get());
     QCoreApplication::exec();
+    service.reset();  // stopping: systemd stops watching before the archive's last batches
     lost.TellTotal();
     if (archive)
         status = WorseStatus(status, archive->Finish());
+    if (mqtt)
+        status = WorseStatus(status, mqtt->Finish());
     status = lost.LostCount() > 0 ? WorseStatus(status, 1) : status;
     return limits ? limits->Finish(status) : status;
 }
@@ -333,7 +363,12 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& err)
 
 int RunDecodeCommand(const QStringList& arguments, QIODevice& out, QTextStream& err)
 {
-    const DecodeArguments parsed = ParseDecodeArguments(arguments);
+    const StationArguments station = ExpandStationArguments(arguments, programPlaces());
+    if (!station.error.isEmpty()) {
+        err << "vornak-decode: " << station.error << '\n';
+        return 2;
+    }
+    const DecodeArguments parsed = ParseDecodeArguments(station.arguments);
     if (!parsed.error.isEmpty()) {
         err << "vornak-decode: " << parsed.error << "\n\n" << DECODE_USAGE;
         return 2;

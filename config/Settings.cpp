@@ -86,6 +86,16 @@ void applyLine(Reading& reading, QStringView line)
         settings.SatnogsDb.Url = value.isEmpty() ? SatnogsDbSettings::DEFAULT_URL : value;
     } else if (is(QLatin1StringView("SATNOGS_TOKEN"))) {
         settings.SatnogsDb.Token = value;
+    } else if (is(QLatin1StringView("MQTT"))) {
+        settings.Mqtt.Url = value;
+    } else if (is(QLatin1StringView("MQTT_USERNAME"))) {
+        settings.Mqtt.Username = value;
+    } else if (is(QLatin1StringView("MQTT_PASSWORD"))) {
+        settings.Mqtt.Password = value;
+    } else if (is(QLatin1StringView("MQTT_CA"))) {
+        settings.Mqtt.CaFile = value;
+    } else if (is(QLatin1StringView("MQTT_DISCOVERY"))) {
+        settings.Mqtt.Discovery = yes;
     }
 }
 

@@ -30,6 +30,16 @@ struct SatnogsDbSettings {
     QString Token;              // SATNOGS_TOKEN; the environment's SATNOGS_DB_TOKEN wins over it
 };
 
+// Publishing records, state and alarms to an MQTT broker: off while MQTT is empty. The password
+// is a secret: never shown or logged; MQTT_USERNAME and MQTT_PASSWORD in the environment win.
+struct MqttSettings {
+    QString Url;        // MQTT: mqtt://host[:port][/prefix] or mqtts://...
+    QString Username;   // MQTT_USERNAME
+    QString Password;   // MQTT_PASSWORD
+    QString CaFile;     // MQTT_CA: the CA certificates for mqtts://; empty: the system's
+    bool Discovery = false;  // MQTT_DISCOVERY: Home Assistant discovery messages
+};
+
 // What conf.ini sets: the snapshot folder prefix, the TCP KISS server and reconnecting to
 // it, the snapshot button and the sharing. Read at start-up; the settings dialog writes it.
 struct Settings {
@@ -49,6 +59,7 @@ struct Settings {
     QStringList Problems;            // messages for the status line (an invalid TCP_PORT, naming the value)
     SharingSettings Sharing;
     SatnogsDbSettings SatnogsDb;
+    MqttSettings Mqtt;
 };
 
 // Applies the lines of a conf.ini text, one after the other, over the defaults.

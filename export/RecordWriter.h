@@ -8,6 +8,7 @@
 
 #include "core/FieldTable.h"
 #include "core/RecordSink.h"
+#include "export/JsonRecordLine.h"
 #include "orbit/ReceptionOrbit.h"
 
 class FieldTexts;
@@ -55,25 +56,15 @@ private:
     void appendRecord(QByteArray& out, const TelemetryRecord& record) const override;
 };
 
-// JSON Lines: per record one object on one line, ended by LF: "time" (the reception time,
-// as the table's first column), then every field under its caption as a JSON number with
-// the digits of its table cell and a decimal point, whatever the user's decimal separator;
-// last, where the orbit at its reception instant is known, "orbit": where the satellite was
-// (latitude, longitude, altitude_km, sunlit, beta_deg) and, where the receiving station's
-// place is known, how it saw it (elevation_deg, azimuth_deg, range_km, range_rate_km_s).
+// JSON Lines: per record its JsonRecordLine object on one line, ended by LF.
 class JsonLinesWriter final : public RecordWriter {
 public:
     JsonLinesWriter(QIODevice& device, const FieldTexts& texts, std::shared_ptr<const OrbitContext> orbit = nullptr);
 
 private:
     void appendRecord(QByteArray& out, const TelemetryRecord& record) const override;
-    void appendOrbit(QByteArray& out, const TelemetryRecord& record) const;
 
-    std::shared_ptr<const OrbitContext> orbit_;
-
-    // ',"<caption>":<number>' of every field for each value its byte or bit can take, made
-    // once: a record's line is then a copy of 67 pieces.
-    std::array<std::array<QByteArray, 256>, FIELD_COUNT> members_;
+    JsonRecordLine line_;
 };
 
 // `orbit`: what JSON Lines tells of the orbit; none: nothing.

@@ -1,0 +1,243 @@
+#include "mqtt/MqttPublisher.h"
+
+#include <chrono>
+#include <cstring>
+
+#include <mosquitto.h>
+
+#include <QFile>
+
+namespace {
+
+const QByteArray ONLINE = "online";
+const QByteArray OFFLINE = "offline";
+
+void initialiseOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+QString problemOf(int code)
+{
+    return QString::fromUtf8(code == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(code));
+}
+
+} // namespace
+
+MqttPublisher::MqttPublisher(MqttTarget target, QObject* parent) : QObject(parent), target_(std::move(target))
+{
+}
+
+MqttPublisher::~MqttPublisher()
+{
+    stopThread();
+    if (client_)
+        mosquitto_destroy(client_);
+}
+
+void MqttPublisher::stopThread()
+{
+    if (!thread_.joinable())
+        return;
+    thread_.request_stop();
+    mosquitto_disconnect(client_);
+    thread_.join();
+}
+
+void MqttPublisher::run(std::stop_token stop)
+{
+    int retryMs = FIRST_RETRY_MS;
+    std::mutex waiting;
+    while (!stop.stop_requested()) {
+        const int connecting = mosquitto_connect_async(client_, target_.host.toUtf8().constData(), target_.port, KEEPALIVE_S);
+        if (connecting == MOSQ_ERR_SUCCESS) {
+            retryMs = FIRST_RETRY_MS;
+            // Ends at a disconnection asked for, or where the broker refused the client.
+            mosquitto_loop_forever(client_, 1000, 1);
+        } else {
+            changed([connecting](MqttState& state) { state.problem = problemOf(connecting); });
+        }
+        {
+            std::lock_guard lock(mutex_);
+            attempted_ = true;
+        }
+        settled_.notify_all();
+        std::unique_lock lock(waiting);
+        retry_.wait_for(lock, stop, std::chrono::milliseconds(retryMs), [] { return false; });
+        retryMs = std::min(2 * retryMs, LONGEST_RETRY_MS);
+    }
+}
+
+QByteArray MqttPublisher::topicOf(const QString& topic) const
+{
+    return (target_.prefix + u'/' + topic).toUtf8();
+}
+
+bool MqttPublisher::Start(QString& why)
+{
+    initialiseOnce();
+    client_ = mosquitto_new(nullptr, true, this);
+    if (!client_) {
+        why = QStringLiteral("the MQTT client cannot be made");
+        return false;
+    }
+    mosquitto_connect_callback_set(client_, &MqttPublisher::connected);
+    mosquitto_disconnect_callback_set(client_, &MqttPublisher::disconnected);
+    mosquitto_publish_callback_set(client_, &MqttPublisher::published);
+    mosquitto_reconnect_delay_set(client_, 1, 60, true);
+    mosquitto_int_option(client_, MOSQ_OPT_SEND_MAXIMUM, IN_FLIGHT);
+    const QByteArray status = topicOf(QStringLiteral("status"));
+    mosquitto_will_set(client_, status.constData(), static_cast<int>(OFFLINE.size()), OFFLINE.constData(), 1, true);
+    if (!target_.username.isEmpty())
+        mosquitto_username_pw_set(client_, target_.username.toUtf8().constData(),
+                                  target_.password.isEmpty() ? nullptr : target_.password.toUtf8().constData());
+    if (target_.tls) {
+        const QByteArray caFile = QFile::encodeName(target_.caFile);
+        const int tls = target_.caFile.isEmpty() ? mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+                                                 : mosquitto_tls_set(client_, caFile.constData(), nullptr, nullptr, nullptr, nullptr);
+        if (tls != MOSQ_ERR_SUCCESS) {
+            why = QStringLiteral("TLS cannot be set up with %1: %2")
+                      .arg(target_.caFile.isEmpty() ? QStringLiteral("the system's certificates") : target_.caFile, problemOf(tls));
+            return false;
+        }
+    }
+    mosquitto_threaded_set(client_, true);
+    thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+    return true;
+}
+
+void MqttPublisher::Publish(const QString& topic, const QByteArray& payload, bool retain, bool absolute)
+{
+    std::unique_lock lock(mutex_);
+    if (waitsForRoom_)
+        settled_.wait(lock, [this] { return waiting_.size() < QUEUE_LIMIT || (attempted_ && !connected_); });
+    waiting_.push_back({absolute ? topic.toUtf8() : topicOf(topic), payload, retain});
+    if (waiting_.size() > QUEUE_LIMIT) {
+        waiting_.pop_front();
+        ++state_.dropped;
+    }
+    pump();
+}
+
+void MqttPublisher::PublishLatest(const QString& topic, const QByteArray& payload)
+{
+    std::lock_guard lock(mutex_);
+    latest_ = Message{topicOf(topic), payload, true};
+    pump();
+}
+
+void MqttPublisher::pump()
+{
+    while (connected_ && static_cast<int>(inFlight_.size()) < IN_FLIGHT && (!waiting_.empty() || latest_)) {
+        const bool newest = waiting_.empty();
+        Message message = newest ? *std::exchange(latest_, std::nullopt) : std::move(waiting_.front());
+        if (!newest)
+            waiting_.pop_front();
+        int id = 0;
+        if (mosquitto_publish(client_, &id, message.topic.constData(), static_cast<int>(message.payload.size()),
+                              message.payload.constData(), 1, message.retain)
+            != MOSQ_ERR_SUCCESS) {
+            if (!newest)
+                waiting_.push_front(std::move(message));
+            else if (!latest_)
+                latest_ = std::move(message);
+            break;
+        }
+        inFlight_.emplace(id, std::move(message));
+    }
+    recount();
+}
+
+void MqttPublisher::recount()
+{
+    state_.waiting = static_cast<qint64>(waiting_.size() + inFlight_.size()) + (latest_ ? 1 : 0);
+}
+
+void MqttPublisher::connected(mosquitto* client, void* self, int code)
+{
+    auto* publisher = static_cast<MqttPublisher*>(self);
+    if (code != 0) {
+        publisher->changed([code](MqttState& state) { state.problem = QString::fromUtf8(mosquitto_connack_string(code)); });
+        return;
+    }
+    const QByteArray status = publisher->topicOf(QStringLiteral("status"));
+    mosquitto_publish(client, nullptr, status.constData(), static_cast<int>(ONLINE.size()), ONLINE.constData(), 1, true);
+    {
+        std::lock_guard lock(publisher->mutex_);
+        publisher->connected_ = true;
+        publisher->attempted_ = true;
+        publisher->pump();
+    }
+    publisher->settled_.notify_all();
+    publisher->changed([](MqttState& state) {
+        state.connected = true;
+        state.problem.clear();
+    });
+}
+
+// What was handed over and not acknowledged the client sends again once connected, first
+// and with the same ids. A refusal the broker gave stays the reason.
+void MqttPublisher::disconnected(mosquitto*, void* self, int code)
+{
+    auto* publisher = static_cast<MqttPublisher*>(self);
+    bool wasConnected = false;
+    {
+        std::lock_guard lock(publisher->mutex_);
+        wasConnected = std::exchange(publisher->connected_, false);
+        publisher->attempted_ = true;
+    }
+    publisher->settled_.notify_all();
+    publisher->changed([code, wasConnected](MqttState& state) {
+        state.connected = false;
+        if (wasConnected || state.problem.isEmpty())
+            state.problem = code == 0 ? QString() : QStringLiteral("the broker went away (%1)").arg(problemOf(code));
+    });
+}
+
+void MqttPublisher::published(mosquitto*, void* self, int id)
+{
+    auto* publisher = static_cast<MqttPublisher*>(self);
+    {
+        std::lock_guard lock(publisher->mutex_);
+        if (publisher->inFlight_.erase(id) == 0)
+            return;
+        ++publisher->state_.delivered;
+        publisher->pump();
+    }
+    publisher->settled_.notify_all();
+}
+
+void MqttPublisher::changed(const std::function<void(MqttState&)>& change)
+{
+    MqttState now;
+    {
+        std::lock_guard lock(mutex_);
+        change(state_);
+        recount();
+        now = state_;
+    }
+    emit StateChanged(now);
+}
+
+qint64 MqttPublisher::Finish(int timeoutMs)
+{
+    if (!client_)
+        return 0;
+    std::unique_lock lock(mutex_);
+    settled_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return waiting_.empty() && inFlight_.empty() && !latest_; });
+    const qint64 left = static_cast<qint64>(waiting_.size() + inFlight_.size()) + (latest_ ? 1 : 0);
+    if (connected_) {
+        const QByteArray status = topicOf(QStringLiteral("status"));
+        mosquitto_publish(client_, nullptr, status.constData(), static_cast<int>(OFFLINE.size()), OFFLINE.constData(), 1, true);
+    }
+    lock.unlock();
+    stopThread();
+    return left;
+}
+
+MqttState MqttPublisher::State() const
+{
+    std::lock_guard lock(mutex_);
+    return state_;
+}
