@@ -33,6 +33,18 @@ std::vector<QByteArray> firstArrivals(const std::vector<QByteArray>& payloads)
     return first;
 }
 
+// The numbers below `count` that never came, for a failure's message.
+std::string missing(const std::vector<QByteArray>& received, int count)
+{
+    const QSet<QByteArray> came(received.begin(), received.end());
+    QStringList absent;
+    for (int n = 0; n < count; ++n) {
+        if (!came.contains(QByteArray::number(n)))
+            absent << QString::number(n);
+    }
+    return absent.join(u' ').toStdString();
+}
+
 std::unique_ptr<MqttPublisher> started(const QString& url, const MqttSettings& settings = {})
 {
     QString why;
@@ -141,9 +153,11 @@ TEST(MqttPublisher, WaitsThroughABrokerRestartAndKeepsOrder)
     EXPECT_EQ(publisher->State().waiting, 200);
     ASSERT_TRUE(broker.Start());
     ASSERT_TRUE(connectedSoon(*publisher));
-    ASSERT_TRUE(subscriber->WaitForCount("vornak/telemetry", 400));
+    // A broker back from a restart hands its subscriber again what it had not acknowledged.
+    ASSERT_TRUE(runEventLoopUntil([&] { return firstArrivals(subscriber->Payloads("vornak/telemetry")).size() >= 400; }, PATIENCE_MS))
+        << "missing: " << missing(firstArrivals(subscriber->Payloads("vornak/telemetry")), 400);
     const std::vector<QByteArray> received = firstArrivals(subscriber->Payloads("vornak/telemetry"));
-    ASSERT_EQ(received.size(), 400u);
+    ASSERT_EQ(received.size(), 400u) << "missing: " << missing(received, 400);
     EXPECT_TRUE(received == numbered(0, 400));
     EXPECT_EQ(publisher->State().dropped, 0);
 }
@@ -166,7 +180,8 @@ TEST(MqttPublisher, TheOldestMakeWayBeyondTheQueuesRoom)
 
     ASSERT_TRUE(broker.Start());
     MqttSubscriber session(broker.Port(), "vornak/telemetry", "wall-display");
-    ASSERT_TRUE(session.WaitForCount("vornak/telemetry", MqttPublisher::QUEUE_LIMIT))
+    ASSERT_TRUE(runEventLoopUntil([&] { return firstArrivals(session.Payloads("vornak/telemetry")).size() >= MqttPublisher::QUEUE_LIMIT; },
+                                  PATIENCE_MS))
         << session.Payloads("vornak/telemetry").size() << " came; " << publisher->State().waiting << " wait, connected "
         << publisher->State().connected << ", " << publisher->State().problem.toStdString();
     const std::vector<QByteArray> received = firstArrivals(session.Payloads("vornak/telemetry"));
