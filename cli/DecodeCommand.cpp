@@ -123,7 +123,11 @@ std::optional<std::shared_ptr<const OrbitContext>> orbitOfRun(const DecodeArgume
         return std::nullopt;
     if (parsed.output != RecordFormat::JsonLines)
         return std::shared_ptr<const OrbitContext>();
-    std::optional<OrbitContext> context = RunOrbitContext(parsed, places, err);
+    // The archive holds --tle's sets by now: the file is not read, nor its problems told, twice.
+    DecodeArguments setsFrom = parsed;
+    if (!parsed.archive.isEmpty())
+        setsFrom.tlePath.clear();
+    std::optional<OrbitContext> context = RunOrbitContext(setsFrom, places, err);
     if (!context)
         return std::nullopt;
     return std::make_shared<const OrbitContext>(std::move(*context));

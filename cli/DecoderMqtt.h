@@ -28,7 +28,6 @@ public:
 
     bool IsRunning() const { return publisher_ != nullptr; }
     MqttSink& Sink() { return *sink_; }
-    MqttPublisher& Publisher() { return *publisher_; }
     // Waits for the broker (at most FINISH_WAIT_MS) and tells what it did not take: 0 when it
     // took everything, 1 otherwise.
     int Finish();
