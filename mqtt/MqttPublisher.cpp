@@ -18,6 +18,9 @@ void initialiseOnce()
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
+// Debian's bundle of the certificate authorities the system trusts (ca-certificates).
+const char* const SYSTEM_CA_FILE = "/etc/ssl/certs/ca-certificates.crt";
+
 QString problemOf(int code)
 {
     return QString::fromUtf8(code == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(code));
@@ -54,7 +57,11 @@ void MqttPublisher::run(std::stop_token stop)
         if (connecting == MOSQ_ERR_SUCCESS) {
             retryMs = FIRST_RETRY_MS;
             // Ends at a disconnection asked for, or where the broker refused the client.
-            mosquitto_loop_forever(client_, 1000, 1);
+            const int ended = mosquitto_loop_forever(client_, 1000, 1);
+            // A refusal ends it without an error, its reason told already; a failed TLS
+            // handshake ends it with one, told by nothing else.
+            if (ended != MOSQ_ERR_SUCCESS && !stop.stop_requested())
+                changed([this, ended](MqttState& state) { state.problem = endProblem(ended); });
         } else {
             changed([connecting](MqttState& state) { state.problem = problemOf(connecting); });
         }
@@ -67,6 +74,19 @@ void MqttPublisher::run(std::stop_token stop)
         retry_.wait_for(lock, stop, std::chrono::milliseconds(retryMs), [] { return false; });
         retryMs = std::min(2 * retryMs, LONGEST_RETRY_MS);
     }
+}
+
+QString MqttPublisher::trustedCertificates() const
+{
+    return target_.caFile.isEmpty() ? QStringLiteral("the system's certificates (%1)").arg(QLatin1String(SYSTEM_CA_FILE)) : target_.caFile;
+}
+
+QString MqttPublisher::endProblem(int code) const
+{
+    if (code == MOSQ_ERR_TLS)
+        return QStringLiteral("the TLS handshake failed: the broker speaks no TLS there, or its certificate is not one "
+                              "that %1 trusts").arg(trustedCertificates());
+    return problemOf(code);
 }
 
 QByteArray MqttPublisher::topicOf(const QString& topic) const
@@ -92,13 +112,12 @@ bool MqttPublisher::Start(QString& why)
     if (!target_.username.isEmpty())
         mosquitto_username_pw_set(client_, target_.username.toUtf8().constData(),
                                   target_.password.isEmpty() ? nullptr : target_.password.toUtf8().constData());
+    // The system's bundle rather than MOSQ_OPT_TLS_USE_OS_CERTS, with which this libmosquitto
+    // cannot connect again after one failed handshake.
     if (target_.tls) {
-        const QByteArray caFile = QFile::encodeName(target_.caFile);
-        const int tls = target_.caFile.isEmpty() ? mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
-                                                 : mosquitto_tls_set(client_, caFile.constData(), nullptr, nullptr, nullptr, nullptr);
-        if (tls != MOSQ_ERR_SUCCESS) {
-            why = QStringLiteral("TLS cannot be set up with %1: %2")
-                      .arg(target_.caFile.isEmpty() ? QStringLiteral("the system's certificates") : target_.caFile, problemOf(tls));
+        const QByteArray caFile = target_.caFile.isEmpty() ? QByteArray(SYSTEM_CA_FILE) : QFile::encodeName(target_.caFile);
+        if (const int tls = mosquitto_tls_set(client_, caFile.constData(), nullptr, nullptr, nullptr, nullptr); tls != MOSQ_ERR_SUCCESS) {
+            why = QStringLiteral("TLS cannot be set up with %1: %2").arg(trustedCertificates(), problemOf(tls));
             return false;
         }
     }

@@ -88,6 +88,10 @@ private:
     void run(std::stop_token stop);
     void stopThread();
     QByteArray topicOf(const QString& topic) const;
+    // The certificates a broker's is checked against, for messages.
+    QString trustedCertificates() const;
+    // Why a connection ended with `code`.
+    QString endProblem(int code) const;
     // Hands waiting messages to the client while connected and fewer than IN_FLIGHT are
     // unacknowledged. Under the lock.
     void pump();

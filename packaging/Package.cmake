@@ -19,6 +19,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the binaries load at run time without linking it, which dpkg-shlibdeps cannot see:
 # Qt's platform plugins (xcb for the window) and a font for its texts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core")
+# The certificate authorities HTTPS and mqtts:// trust unless told others.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates")
 # /etc/vornak/station.ini is the user's to edit (a conffile), and the maintainer scripts
 # make vornak-station.service known to systemd without enabling it.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_LIST_DIR}/deb/conffiles;${CMAKE_CURRENT_LIST_DIR}/deb/postinst;${CMAKE_CURRENT_LIST_DIR}/deb/prerm;${CMAKE_CURRENT_LIST_DIR}/deb/postrm")

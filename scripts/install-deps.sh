@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages needed to build and run, when any is missing; with --tests
 # also the PostgreSQL server the tests start throwaway clusters of (and systemd, whose
-# systemd-analyze checks the station's unit), with --packaging those
+# systemd-analyze checks the station's unit, and openssl, which makes a TLS broker's test
+# certificates), with --packaging those
 # that build and check the Debian package.
 # Installed without Recommends, so every package needed is named here, those that come
 # only as a Recommends (libqt6opengl6-dev, which Qt6Charts' CMake package needs) too.
@@ -13,11 +14,11 @@ packages=(
   libsqlite3-dev libpq-dev libmosquitto-dev libsystemd-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-dejavu-core fonts-liberation2 xvfb xauth x11-utils iproute2
+  fonts-dejavu-core fonts-liberation2 xvfb xauth x11-utils iproute2 ca-certificates
 )
 for option in "$@"; do
   case $option in
-    --tests) packages+=(postgresql postgresql-common python3-sgp4 mosquitto systemd) ;;
+    --tests) packages+=(postgresql postgresql-common python3-sgp4 mosquitto systemd openssl) ;;
     --packaging) packages+=(dpkg-dev file lintian desktop-file-utils appstream) ;;
     *) echo "usage: $0 [--tests] [--packaging]" >&2; exit 2 ;;
   esac

@@ -8,6 +8,7 @@
 #include "support/MosquittoBroker.h"
 #include "support/MqttSubscriber.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TestCertificates.h"
 
 namespace {
 
@@ -209,6 +210,43 @@ TEST(MqttPublisher, ALoginIsRefusedOrTaken)
 
     const auto taken = started(QStringLiteral("mqtt://station:r1ght@127.0.0.1:%1").arg(broker.Port()));
     EXPECT_TRUE(connectedSoon(*taken));
+}
+
+// A broker that speaks TLS (beside a plain listener for the subscriber): reached with the CA
+// that signed its certificate (MQTT_CA), not with the system's, which do not know it; a CA
+// file that cannot be read is told at the start.
+TEST(MqttPublisher, SpeaksTlsTrustingTheGivenCertificates)
+{
+    const TestCertificates certificates;
+    ASSERT_TRUE(certificates.Made());
+    const quint16 tlsPort = MosquittoBroker::FreePort();
+    MosquittoBroker broker("listener " + QByteArray::number(tlsPort) + " 127.0.0.1\ncertfile "
+                           + QFile::encodeName(certificates.CertificateFile()) + "\nkeyfile "
+                           + QFile::encodeName(certificates.KeyFile()) + "\n");
+    MqttSubscriber subscriber(broker.Port(), "vornak/telemetry");
+    ASSERT_TRUE(subscriber.WaitUntilSubscribed());
+    const QString url = QStringLiteral("mqtts://127.0.0.1:%1").arg(tlsPort);
+
+    MqttSettings trusting;
+    trusting.CaFile = certificates.CaFile();
+    const auto secure = started(url, trusting);
+    ASSERT_TRUE(connectedSoon(*secure)) << secure->State().problem.toStdString();
+    secure->Publish(QStringLiteral("telemetry"), "over TLS");
+    ASSERT_TRUE(subscriber.WaitForCount("vornak/telemetry", 1));
+    EXPECT_EQ(subscriber.Payloads("vornak/telemetry").front(), "over TLS");
+
+    const auto doubting = started(url);
+    ASSERT_TRUE(runEventLoopUntil([&] { return !doubting->State().problem.isEmpty(); }, PATIENCE_MS));
+    EXPECT_FALSE(doubting->State().connected);
+    EXPECT_TRUE(doubting->State().problem.contains(QStringLiteral("TLS handshake failed")))
+        << doubting->State().problem.toStdString();
+
+    MqttSettings absentCa;
+    absentCa.CaFile = certificates.Path("absent.crt");
+    QString why;
+    MqttPublisher unready(*MqttTargetOf(url, absentCa, why));
+    EXPECT_FALSE(unready.Start(why));
+    EXPECT_TRUE(why.contains(absentCa.CaFile)) << why.toStdString();
 }
 
 } // namespace

@@ -13,15 +13,16 @@
 // subscribers' sessions. `extra` adds configuration lines (a password file, TLS).
 class MosquittoBroker {
 public:
-    explicit MosquittoBroker(const QByteArray& extra = {}) : extra_(extra)
+    explicit MosquittoBroker(const QByteArray& extra = {}) : extra_(extra), port_(FreePort()) { Start(); }
+    ~MosquittoBroker() { Stop(); }
+
+    // A port of 127.0.0.1 nothing listens on, for one more listener.
+    static quint16 FreePort()
     {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost);
-        port_ = probe.serverPort();
-        probe.close();
-        Start();
+        return probe.serverPort();
     }
-    ~MosquittoBroker() { Stop(); }
 
     quint16 Port() const { return port_; }
     QString Folder() const { return folder_.path(); }
