@@ -5,7 +5,7 @@
 #include "cli/DecodeArguments.h"
 #include "cli/RunSettings.h"
 #include "config/Settings.h"
-#include "mqtt/HomeAssistantDiscovery.h"
+#include "mqtt/StartedPublisher.h"
 
 DecoderMqtt::DecoderMqtt(QTextStream& err) : err_(err)
 {
@@ -21,27 +21,26 @@ std::unique_ptr<DecoderMqtt> DecoderMqtt::Start(const DecodeArguments& arguments
         return nullptr;
     std::unique_ptr<DecoderMqtt> mqtt(new DecoderMqtt(err));
     QString why;
-    std::optional<MqttTarget> target = MqttTargetOf(url, settings.Mqtt, why);
-    auto publisher = target ? std::make_unique<MqttPublisher>(*target) : nullptr;
-    if (!publisher || !publisher->Start(why)) {
+    const std::optional<MqttTarget> target = MqttTargetOf(url, settings.Mqtt, why);
+    // A file's records can wait for the broker; a live stream's cannot.
+    std::unique_ptr<MqttPublisher> publisher = target ? StartedPublisher(*target, !following, why) : nullptr;
+    if (!publisher) {
         err << "vornak-decode: MQTT does not start: " << why << Qt::endl;
         return mqtt;
     }
-    QObject::connect(publisher.get(), &MqttPublisher::StateChanged, mqtt.get(), &DecoderMqtt::tell);
-    // A file's records can wait for the broker; a live stream's cannot.
-    publisher->SetWaitsForRoom(!following);
-    if (target->discovery) {
-        for (const DiscoveryMessage& message : HomeAssistantDiscovery(target->prefix))
-            publisher->Publish(message.topic, message.payload, true, true);
-    }
     mqtt->sink_ = std::make_unique<MqttSink>(*publisher, texts, std::move(orbit));
     mqtt->publisher_ = std::move(publisher);
+    // The newest state each time, and once now: a change before the connection was made is
+    // told by none.
+    QObject::connect(mqtt->publisher_.get(), &MqttPublisher::StateChanged, mqtt.get(), &DecoderMqtt::tell);
+    mqtt->tell();
     return mqtt;
 }
 
 // Told once a change of connection, not each message acknowledged.
-void DecoderMqtt::tell(const MqttState& state)
+void DecoderMqtt::tell()
 {
+    const MqttState state = publisher_->State();
     if (state.connected == told_.connected && state.problem == told_.problem)
         return;
     told_ = state;

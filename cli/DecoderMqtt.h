@@ -34,7 +34,7 @@ public:
 
 private:
     explicit DecoderMqtt(QTextStream& err);
-    void tell(const MqttState& state);
+    void tell();
 
     QTextStream& err_;
     std::unique_ptr<MqttPublisher> publisher_;

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 
 
 namespace {
@@ -64,6 +65,13 @@ std::optional<QByteArray> ConfIniWith(const QByteArray& original, const EditedSe
         wanted.append({QStringLiteral("SATNOGS_DB_URL"), values.satnogsDb->Url, SatnogsDbSettings::DEFAULT_URL});
         wanted.append({QStringLiteral("SATNOGS_TOKEN"), values.satnogsDb->Token, QString()});
     }
+    if (const std::optional<MqttSettings>& mqtt = values.mqtt) {
+        wanted.append({QStringLiteral("MQTT"), mqtt->Url, QString()});
+        wanted.append({QStringLiteral("MQTT_USERNAME"), mqtt->Username, QString()});
+        wanted.append({QStringLiteral("MQTT_PASSWORD"), mqtt->Password, QString()});
+        wanted.append({QStringLiteral("MQTT_CA"), mqtt->CaFile, QString()});
+        wanted.append({QStringLiteral("MQTT_DISCOVERY"), yesNo(mqtt->Discovery), QStringLiteral("NO")});
+    }
     // An empty port would be read as an invalid one: the lines the user had stay instead.
     if (values.tcpPort.isEmpty())
         wanted.removeIf([](const Wanted& w) { return w.key == QLatin1String("TCP_PORT"); });
@@ -103,7 +111,8 @@ std::optional<QByteArray> ConfIniWith(const QByteArray& original, const EditedSe
     return (mark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
 }
 
-bool ConfIniHoldsToken(const QByteArray& content)
+bool ConfIniHoldsSecret(const QByteArray& content)
 {
-    return !ParseSettings(content, {}).SatnogsDb.Token.isEmpty();
+    const Settings settings = ParseSettings(content, {});
+    return !settings.SatnogsDb.Token.isEmpty() || !settings.Mqtt.Password.isEmpty() || !QUrl(settings.Mqtt.Url).password().isEmpty();
 }

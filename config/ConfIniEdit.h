@@ -18,6 +18,8 @@ struct EditedSettings {
     QString archive = QStringLiteral("YES");
     // None: the SATNOGS_DB_URL and SATNOGS_TOKEN lines stay as they are.
     std::optional<SatnogsDbSettings> satnogsDb = std::nullopt;
+    // None: the MQTT lines stay as they are.
+    std::optional<MqttSettings> mqtt = std::nullopt;
 };
 
 // `original` (a conf.ini, possibly empty) with the dialog's keys set to `values`. Comment
@@ -29,5 +31,6 @@ struct EditedSettings {
 // a value holds a line break, which would make the rest of it a line of its own.
 std::optional<QByteArray> ConfIniWith(const QByteArray& original, const EditedSettings& values, QString& refusedKey);
 
-// Whether a conf.ini text holds a SatNOGS DB token: then only its owner may read the file.
-bool ConfIniHoldsToken(const QByteArray& content);
+// Whether a conf.ini text holds a secret, a SatNOGS DB token or an MQTT password (its own key's
+// or the broker URL's): then only its owner may read the file.
+bool ConfIniHoldsSecret(const QByteArray& content);

@@ -21,6 +21,8 @@ class JsonRecordLine {
 public:
     JsonRecordLine(const FieldTexts& texts, std::shared_ptr<const OrbitContext> orbit = nullptr);
 
+    // From the next object on.
+    void SetOrbit(std::shared_ptr<const OrbitContext> orbit) { orbit_ = std::move(orbit); }
     // The object, without a line end.
     void Append(QByteArray& out, const TelemetryRecord& record) const;
 

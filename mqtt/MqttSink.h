@@ -16,6 +16,9 @@ class MqttSink final : public RecordSink, public AlarmSink {
 public:
     MqttSink(MqttPublisher& publisher, const FieldTexts& texts, std::shared_ptr<const OrbitContext> orbit = nullptr);
 
+    // The orbit the records' objects carry, from the next one on.
+    void SetOrbit(std::shared_ptr<const OrbitContext> orbit) { line_.SetOrbit(std::move(orbit)); }
+
     void Take(const TelemetryRecord& record) override;
     void Alarm(const AlarmChange& change) override;
     void Event(const TelemetryEvent& event) override;

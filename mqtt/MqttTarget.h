@@ -25,6 +25,8 @@ struct MqttTarget {
 
     // "mqtts://broker.example.org:8883/vornak", without user or password: for messages.
     QString Name() const;
+
+    bool operator==(const MqttTarget&) const = default;
 };
 
 // None, with why, for a URL that names no broker this way.

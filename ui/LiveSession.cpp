@@ -15,12 +15,13 @@ LiveSession::LiveSession(TlmStore& store, const QString& captureFolder, LocaleTe
 LiveSession::~LiveSession() = default;
 
 // The order in which a record reaches them: the judge (whose alarms the window and the
-// archive hear before the record), the store, the share queue, the capture log, the archive.
+// archive hear before the record), the store, the share queue, the capture log, the archive,
+// the broker.
 void LiveSession::connectSinks()
 {
     pipeline_ = RecordPipeline(pipeline_.Carried());
     for (RecordSink* sink : {judge_, static_cast<RecordSink*>(this), static_cast<RecordSink*>(sharer_),
-                             static_cast<RecordSink*>(&captureLog_), archive_}) {
+                             static_cast<RecordSink*>(&captureLog_), archive_, publisher_}) {
         if (sink)
             pipeline_.AddSink(*sink);
     }
@@ -30,6 +31,12 @@ void LiveSession::SendTo(SidsSharer* sharer, RecordSink* archive)
 {
     sharer_ = sharer;
     archive_ = archive;
+    connectSinks();
+}
+
+void LiveSession::PublishTo(RecordSink* publisher)
+{
+    publisher_ = publisher;
     connectSinks();
 }
 

@@ -19,7 +19,8 @@ class TlmStore;
 
 // The window's live client: the connection to the KISS server with its reconnection, and
 // the pipeline that judges every live beacon and takes it into the store, to the share
-// queue while sharing runs, into the daily capture log and into the archive. The window hears of every record and is
+// queue while sharing runs, into the daily capture log, into the archive and to the MQTT
+// broker. The window hears of every record and is
 // asked to redraw at most every 100 ms, however fast frames come.
 class LiveSession : public QObject, public RecordSink {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
     // Shares every live beacon with `sharer` and archives it with `archive` from now on;
     // none: no longer.
     void SendTo(SidsSharer* sharer, RecordSink* archive);
+    // Publishes every live record with `publisher` from now on, after the rest have taken
+    // it; none: no longer.
+    void PublishTo(RecordSink* publisher);
     // Every live record is judged by `judge` before anything else takes it.
     void JudgeWith(RecordSink* judge);
 
@@ -66,6 +70,7 @@ private:
     RecordSink* judge_ = nullptr;
     SidsSharer* sharer_ = nullptr;
     RecordSink* archive_ = nullptr;
+    RecordSink* publisher_ = nullptr;
     KissTcpClient client_;
     LiveReception live_;
     // Goes before the client, which tells of its end as it goes.

@@ -49,6 +49,7 @@
 #include "ui/TleLoading.h"
 #include "ui/WindowLook.h"
 #include "ui/WindowJudgement.h"
+#include "ui/WindowMqtt.h"
 #include "ui/WindowOrbit.h"
 #include "ui/WindowPlacement.h"
 #include "ui/history/HistoryWindow.h"
@@ -86,6 +87,9 @@ MainWindow::MainWindow(const QString& programFolder, LocaleText locale, Clock& c
     judgement_ = std::make_unique<WindowJudgement>();
     notifier_ = std::make_unique<AlarmNotifier>();
     live_->JudgeWith(&judgement_->LiveJudge());
+    mqtt_ = std::make_unique<WindowMqtt>(texts_);
+    connect(mqtt_.get(), &WindowMqtt::StateChanged, this, &MainWindow::showOutputsState);
+    connect(orbit_, &WindowOrbit::Changed, mqtt_.get(), [this] { mqtt_->SetOrbit(orbit_->Context()); });
     view_->SetJudge([this](int field, const TelemetryRecord& record) { return judgement_->Shown(field, record); });
     selection_->SetLimitsOf([this](int field) -> const FieldLimits& { return judgement_->Fields()[static_cast<std::size_t>(field)]; });
     exports_ = std::make_unique<ExportCommands>(
@@ -122,8 +126,10 @@ MainWindow::~MainWindow()
 {
     cancelImport();
     live_->SendTo(nullptr, nullptr);
+    live_->PublishTo(nullptr);
     live_->JudgeWith(nullptr);
     judgement_->SetLiveArchive(nullptr);
+    judgement_->SetLivePublisher(nullptr);
     if (!archive_)
         return;
     const ArchiveState end = archive_->Close();
@@ -214,6 +220,8 @@ void MainWindow::applySettings(const Settings& settings)
         status << archive;
     if (const QString sharing = applySharing(settings.Sharing); !sharing.isEmpty())
         status << sharing;
+    if (const QString mqtt = applyMqtt(settings.Mqtt); !mqtt.isEmpty())
+        status << mqtt;
     showOutputsState();
     controls_.statusLine->setText(status.join(u' '));
 }
@@ -291,6 +299,16 @@ QString MainWindow::applyArchive(const Settings& settings)
     return lost;
 }
 
+QString MainWindow::applyMqtt(const MqttSettings& mqtt)
+{
+    live_->PublishTo(nullptr);
+    judgement_->SetLivePublisher(nullptr);
+    const QString why = mqtt_->Apply(mqtt);
+    live_->PublishTo(mqtt_->Sink());
+    judgement_->SetLivePublisher(mqtt_->Sink());
+    return why;
+}
+
 QString MainWindow::closeArchive()
 {
     archiveTroubles_.clear();
@@ -314,8 +332,8 @@ void MainWindow::showArchiveState(const ArchiveState& state)
     showOutputsState();
 }
 
-// Beside the connection light: how sharing goes while it runs, and archiving once it has
-// something to tell.
+// Beside the connection light: how sharing goes while it runs, archiving once it has
+// something to tell, and publishing while it runs.
 void MainWindow::showOutputsState()
 {
     QStringList states;
@@ -324,6 +342,8 @@ void MainWindow::showOutputsState()
     if (const ArchiveState state = archive_ ? archive_->State() : ArchiveState();
         archive_ && (state.archived > 0 || state.waitingForTeam > 0 || state.notArchived > 0 || !ArchiveTroubles(*archive_, state).isEmpty()))
         states << ArchiveStateText(*archive_, state);
+    if (const QString mqtt = mqtt_->StateText(); !mqtt.isEmpty())
+        states << mqtt;
     controls_.shareStateLabel->setText(states.join(QStringLiteral(" \u00b7 ")));
     controls_.shareStateLabel->setVisible(!states.isEmpty());
 }

@@ -34,6 +34,7 @@ class NextPassLine;
 class RecordView;
 class TleLoading;
 class WindowJudgement;
+class WindowMqtt;
 class ArchiveOrbitLink;
 class WindowOrbit;
 
@@ -87,6 +88,7 @@ public:
     const ProgramPlaces& Places() const { return places_; }
     // The archive's writer; none while nothing is archived.
     const ArchiveWriter* Archiving() const { return archive_.get(); }
+    const WindowMqtt& Publishing() const { return *mqtt_; }
     QWidget* ClientArea() const { return controls_.clientArea; }
 
 protected:
@@ -108,6 +110,9 @@ private:
     QString applySharing(const SharingSettings& sharing);
     // What the status line should say of it: what the old archive could not write.
     QString applyArchive(const Settings& settings);
+    // Live records and alarms go to the MQTT broker while MQTT names one. What the status
+    // line should say of it: why it does not start.
+    QString applyMqtt(const MqttSettings& mqtt);
     // Ends the archive's writer at once; what it could not write, if anything.
     QString closeArchive();
     void showArchiveState(const ArchiveState& state);
@@ -166,4 +171,5 @@ private:
     std::unique_ptr<ArchiveSink> importArchive_;  // the running import's
     std::unique_ptr<JudgedSink> importJudge_;     // judges what it archives
     std::optional<RunningSharing> sharing_;
+    std::unique_ptr<WindowMqtt> mqtt_;
 };

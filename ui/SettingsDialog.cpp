@@ -23,6 +23,7 @@
 #include "config/ConfIniEdit.h"
 #include "config/Settings.h"
 #include "export/SavedFile.h"
+#include "mqtt/MqttTarget.h"
 #include "sharing/SidsStation.h"
 #include "ui/PlainLabel.h"
 
@@ -63,6 +64,11 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
       plainHttpWarning_(NewWarningLabel(this, "plainHttpWarning")),
       satnogsDbUrl_(edit(this, "satnogsDbUrlEdit", current.SatnogsDb.Url)),
       satnogsToken_(edit(this, "satnogsTokenEdit", current.SatnogsDb.Token)),
+      mqttUrl_(edit(this, "mqttUrlEdit", current.Mqtt.Url)),
+      mqttUsername_(edit(this, "mqttUsernameEdit", current.Mqtt.Username)),
+      mqttPassword_(edit(this, "mqttPasswordEdit", current.Mqtt.Password)),
+      mqttCa_(edit(this, "mqttCaEdit", current.Mqtt.CaFile)),
+      mqttDiscovery_(new QCheckBox(QStringLiteral("Home Assistant discovery: every measurement a sensor"), this)),
       archive_(edit(this, "archiveEdit", current.Archive)),
       testArchive_(new QPushButton(QStringLiteral("Test connection"), this)),
       archiveAnswer_(NewPlainLabel(this)),
@@ -77,6 +83,7 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
     reconnect_->setChecked(current.Reconnect);
     screenshot_->setObjectName(QStringLiteral("screenshotBox"));
     screenshot_->setChecked(current.ScreenshotShown);
+    mqttDiscovery_->setChecked(current.Mqtt.Discovery);
     port_->setPlaceholderText(QStringLiteral("1 to 65535"));
     imagePath_->setPlaceholderText(QStringLiteral("the default picture folder"));
 
@@ -113,10 +120,21 @@ SettingsDialog::SettingsDialog(const Settings& current, QString settingsFile, QW
     share_->setObjectName(QStringLiteral("shareBox"));
     share_->setChecked(current.Sharing.Share);
 
+    // Two columns, so that the dialog fits a laptop's screen.
+    auto* station = new QVBoxLayout;
+    station->addLayout(form);
+    station->addWidget(sharingGroup());
+    station->addStretch();
+    auto* services = new QVBoxLayout;
+    services->addWidget(satnogsDbGroup());
+    services->addWidget(mqttGroup());
+    services->addStretch();
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(16);
+    columns->addLayout(station);
+    columns->addLayout(services);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(sharingGroup());
-    layout->addWidget(satnogsDbGroup());
+    layout->addLayout(columns);
     QLabel* where = NewPlainLabel(this, QStringLiteral("Saved in %1").arg(settingsFile_));
     where->setObjectName(QStringLiteral("settingsFileLabel"));
     layout->addWidget(where);
@@ -140,6 +158,34 @@ QWidget* SettingsDialog::satnogsDbGroup()
                                               .arg(QLatin1String(SATNOGS_TOKEN_VARIABLE))));
     }
     return group;
+}
+
+// Where live records, the newest state and alarms are published, for displays and home
+// automation. The password is never shown.
+QWidget* SettingsDialog::mqttGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("MQTT"), this);
+    group->setObjectName(QStringLiteral("mqttGroup"));
+    mqttUrl_->setPlaceholderText(QStringLiteral("mqtt://host[:port][/prefix] or mqtts://...; empty: off"));
+    mqttPassword_->setEchoMode(QLineEdit::Password);
+    mqttCa_->setPlaceholderText(QStringLiteral("for mqtts://; empty: the system's certificates"));
+    mqttDiscovery_->setObjectName(QStringLiteral("mqttDiscoveryBox"));
+    auto* form = new QFormLayout(group);
+    addTextRow(form, QStringLiteral("Broker"), mqttUrl_);
+    addTextRow(form, QStringLiteral("User name"), mqttUsername_);
+    addTextRow(form, QStringLiteral("Password"), mqttPassword_);
+    addTextRow(form, QStringLiteral("CA certificates"), mqttCa_);
+    form->addRow(QString(), mqttDiscovery_);
+    if (qEnvironmentVariableIsSet("MQTT_USERNAME") || qEnvironmentVariableIsSet("MQTT_PASSWORD"))
+        form->addRow(NewPlainLabel(group, QStringLiteral("The user name and password in the environment (MQTT_USERNAME, "
+                                                         "MQTT_PASSWORD) are used instead.")));
+    return group;
+}
+
+MqttSettings SettingsDialog::editedMqtt() const
+{
+    return {mqttUrl_->text().trimmed(), mqttUsername_->text().trimmed(), mqttPassword_->text().trimmed(), mqttCa_->text().trimmed(),
+            mqttDiscovery_->isChecked()};
 }
 
 QWidget* SettingsDialog::sharingGroup()
@@ -237,6 +283,12 @@ void SettingsDialog::save()
         problem_->setText(QStringLiteral("Sharing needs its settings: ") + why + u'.');
         return;
     }
+    const MqttSettings mqtt = editedMqtt();
+    if (!mqtt.Url.isEmpty() && !MqttTargetOf(mqtt.Url, mqtt, why)) {
+        problem_->setText(QStringLiteral("MQTT broker: %1.").arg(why));
+        mqttUrl_->setFocus();
+        return;
+    }
     QByteArray original;
     if (QFile file(settingsFile_); file.exists()) {
         if (!file.open(QIODevice::ReadOnly)) {
@@ -250,7 +302,8 @@ void SettingsDialog::save()
     const EditedSettings values{server_->text().trimmed(), port, imagePath_->text().trimmed(), screenshot_->isChecked(),
                                 sharing, reconnect_->isChecked(), archive.isEmpty() ? QStringLiteral("YES") : archive,
                                 SatnogsDbSettings{satnogsDbUrl.isEmpty() ? SatnogsDbSettings::DEFAULT_URL : satnogsDbUrl,
-                                                  satnogsToken_->text().trimmed()}};
+                                                  satnogsToken_->text().trimmed()},
+                                mqtt};
     QString refusedKey;
     const std::optional<QByteArray> edited = ConfIniWith(original, values, refusedKey);
     if (!edited) {
@@ -258,7 +311,7 @@ void SettingsDialog::save()
         return;
     }
     QDir().mkpath(QFileInfo(settingsFile_).absolutePath());
-    const ExportResult written = SaveWhole(settingsFile_, *edited, ConfIniHoldsToken(*edited));
+    const ExportResult written = SaveWhole(settingsFile_, *edited, ConfIniHoldsSecret(*edited));
     if (!written.written) {
         problem_->setText(written.StatusText());
         return;

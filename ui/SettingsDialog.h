@@ -18,11 +18,13 @@ class QLayout;
 class QLineEdit;
 
 // "Settings...": the TCP server and port, reconnecting, the picture folder, the snapshot
-// button, the archive (with "Test connection") and, in a group of their own, the settings of
-// sharing with a SiDS server. OK
+// button, the archive (with "Test connection") and, in groups of their own, the settings of
+// sharing with a SiDS server, of fetching from the SatNOGS DB and of publishing to an MQTT
+// broker. OK
 // writes the conf.ini in use whole or not at all, changing only the lines of these keys;
 // a text holding a control character, a port outside 1..65535, sharing without the
-// station settings it needs, or a file that cannot be written is named in the dialog,
+// station settings it needs, a broker's address that is not one, or a file that cannot be
+// written is named in the dialog,
 // which then stays open and changes nothing. A plain-http SiDS address is warned of.
 class SettingsDialog : public QDialog {
     Q_OBJECT
@@ -42,6 +44,8 @@ signals:
 private:
     QWidget* sharingGroup();
     QWidget* satnogsDbGroup();
+    QWidget* mqttGroup();
+    MqttSettings editedMqtt() const;
     // "Test connection": the archive setting tried off the window's thread, its answer shown.
     void testArchive();
     // A row of `form` for the text box `edit`, or for `row` holding it.
@@ -68,6 +72,11 @@ private:
     QLabel* plainHttpWarning_;
     QLineEdit* satnogsDbUrl_;
     QLineEdit* satnogsToken_;
+    QLineEdit* mqttUrl_;
+    QLineEdit* mqttUsername_;
+    QLineEdit* mqttPassword_;
+    QLineEdit* mqttCa_;
+    QCheckBox* mqttDiscovery_;
     QLineEdit* archive_;
     QPushButton* testArchive_;
     QLabel* archiveAnswer_;

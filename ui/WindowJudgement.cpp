@@ -38,13 +38,23 @@ void WindowJudgement::Apply(const FieldLimitSet& fields)
     emit LimitsChanged(fields_);
 }
 
-void WindowJudgement::SetLiveArchive(ArchiveSink* archive)
+void WindowJudgement::SetLiveArchive(AlarmSink* archive)
 {
-    if (liveArchive_)
-        live_.RemoveSink(*liveArchive_);
-    liveArchive_ = archive;
-    if (archive)
-        live_.AddSink(*archive);
+    replaceLiveSink(liveArchive_, archive);
+}
+
+void WindowJudgement::SetLivePublisher(AlarmSink* publisher)
+{
+    replaceLiveSink(livePublisher_, publisher);
+}
+
+void WindowJudgement::replaceLiveSink(AlarmSink*& slot, AlarmSink* sink)
+{
+    if (slot)
+        live_.RemoveSink(*slot);
+    slot = sink;
+    if (sink)
+        live_.AddSink(*sink);
 }
 
 std::unique_ptr<JudgedSink> WindowJudgement::JudgeFor(ArchiveSink& archive) const

@@ -39,9 +39,11 @@ public:
     const QString& File() const { return file_; }
     const FieldLimitSet& Fields() const { return fields_; }
 
-    // The live pipeline's judge; the live archive's sink hears its alarms too while set.
+    // The live pipeline's judge; the live archive's sink and the publisher hear its alarms
+    // too while set.
     RecordSink& LiveJudge() { return live_; }
-    void SetLiveArchive(ArchiveSink* archive);
+    void SetLiveArchive(AlarmSink* archive);
+    void SetLivePublisher(AlarmSink* publisher);
     // A judge for an import's archive sink, on the import's thread, with the limits as now.
     std::unique_ptr<JudgedSink> JudgeFor(ArchiveSink& archive) const;
 
@@ -62,6 +64,8 @@ signals:
     void LimitsChanged(const FieldLimitSet& fields);
 
 private:
+    // `sink` hears the live alarms in `slot`'s place.
+    void replaceLiveSink(AlarmSink*& slot, AlarmSink* sink);
     void Alarm(const AlarmChange& change) override;
     void Event(const TelemetryEvent& event) override;
 
@@ -69,5 +73,6 @@ private:
     FieldLimitSet fields_{};
     LimitsSink live_;
     JudgementLog liveLog_;
-    ArchiveSink* liveArchive_ = nullptr;
+    AlarmSink* liveArchive_ = nullptr;
+    AlarmSink* livePublisher_ = nullptr;
 };

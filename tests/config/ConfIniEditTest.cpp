@@ -115,7 +115,7 @@ TEST(ConfIniEdit, TheSatnogsDbKeysChangeOnlyWhenGiven)
     const QByteArray original = "SATNOGS_TOKEN=abc123\nsatnogs_db_url=http://127.0.0.1:8000/api/telemetry/\n";
     const QByteArray kept = edited(original, VALUES);
     EXPECT_TRUE(kept.startsWith(original)) << kept.toStdString();
-    EXPECT_TRUE(ConfIniHoldsToken(kept));
+    EXPECT_TRUE(ConfIniHoldsSecret(kept));
 
     EditedSettings values = VALUES;
     values.satnogsDb = SatnogsDbSettings{QStringLiteral("https://mirror.example.org/api/telemetry/"), QStringLiteral("def456")};
@@ -126,12 +126,46 @@ TEST(ConfIniEdit, TheSatnogsDbKeysChangeOnlyWhenGiven)
     values.satnogsDb = SatnogsDbSettings{};
     const QByteArray cleared = edited(original, values);
     EXPECT_FALSE(cleared.toUpper().contains("SATNOGS")) << cleared.toStdString();
-    EXPECT_FALSE(ConfIniHoldsToken(cleared));
+    EXPECT_FALSE(ConfIniHoldsSecret(cleared));
 
     values.satnogsDb->Token = QStringLiteral("abc\nSIDS_URL=http://evil.example/");
     QString refusedKey;
     EXPECT_FALSE(ConfIniWith(original, values, refusedKey).has_value());
     EXPECT_EQ(refusedKey, QStringLiteral("SATNOGS_TOKEN"));
+}
+
+// The MQTT keys are written only when given; a password makes the file a secret one, and
+// values left at their defaults remove their lines.
+TEST(ConfIniEdit, TheMqttKeysChangeOnlyWhenGiven)
+{
+    const QByteArray original = "MQTT=mqtt://old.example.org\nmqtt_password=s3cret\n";
+    const QByteArray kept = edited(original, VALUES);
+    EXPECT_TRUE(kept.startsWith(original)) << kept.toStdString();
+    EXPECT_TRUE(ConfIniHoldsSecret(kept));
+
+    EditedSettings values = VALUES;
+    values.mqtt = MqttSettings{QStringLiteral("mqtts://broker.example.org/shack"), QStringLiteral("station"),
+                               QStringLiteral("n3w"), QStringLiteral("/etc/vornak/ca.pem"), true};
+    const Settings read = ParseSettings(edited(original, values), {});
+    EXPECT_EQ(read.Mqtt.Url, QStringLiteral("mqtts://broker.example.org/shack"));
+    EXPECT_EQ(read.Mqtt.Username, QStringLiteral("station"));
+    EXPECT_EQ(read.Mqtt.Password, QStringLiteral("n3w"));
+    EXPECT_EQ(read.Mqtt.CaFile, QStringLiteral("/etc/vornak/ca.pem"));
+    EXPECT_TRUE(read.Mqtt.Discovery);
+
+    values.mqtt = MqttSettings{};
+    const QByteArray cleared = edited(original, values);
+    EXPECT_FALSE(cleared.toUpper().contains("MQTT")) << cleared.toStdString();
+    EXPECT_FALSE(ConfIniHoldsSecret(cleared));
+    values.mqtt->Url = QStringLiteral("mqtt://station:inline@broker.example.org");
+    EXPECT_TRUE(ConfIniHoldsSecret(edited(original, values)));
+    values.mqtt->Url = QStringLiteral("mqtt://station@broker.example.org");
+    EXPECT_FALSE(ConfIniHoldsSecret(edited(original, values)));
+
+    values.mqtt->Password = QStringLiteral("p\nSIDS_URL=http://evil.example/");
+    QString refusedKey;
+    EXPECT_FALSE(ConfIniWith(original, values, refusedKey).has_value());
+    EXPECT_EQ(refusedKey, QStringLiteral("MQTT_PASSWORD"));
 }
 
 // What the dialog writes, the program reads back as the dialog showed it.
