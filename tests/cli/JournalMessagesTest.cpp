@@ -51,7 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
         MessagePriority{"vornak-decode: sharing is not durable until the disk has room again: No space left on device", "<4>"},
         MessagePriority{"vornak-decode: the share queue is on disk again: sharing is durable", "<6>"},
         MessagePriority{"vornak-decode: the server refused the frame received 2024-03-14T03:13:14Z (400): moved to rejected", "<4>"},
-        MessagePriority{"vornak-decode: the archive postgresql://db/v says: WARNING: disk nearly full", "<4>"}));
+        MessagePriority{"vornak-decode: the archive postgresql://db/v says: WARNING: disk nearly full", "<4>"},
+        MessagePriority{"vornak-decode: MQTT: connected to mqtt://broker.local:1883/vornak", "<6>"},
+        MessagePriority{"vornak-decode: MQTT: mqtt://broker.local:1883/vornak: Connection refused; connecting again", "<4>"},
+        MessagePriority{"vornak-decode: MQTT does not start: TLS cannot be set up with /etc/vornak/ca.pem: Invalid function arguments provided.",
+                        "<4>"},
+        MessagePriority{"vornak-decode: MQTT: mqtt://broker.local:1883/vornak did not take 3 messages (the broker went away (The connection was lost.))",
+                        "<4>"}));
 
 // Without a journal the messages go through untouched, the very stream given.
 TEST(JournalMessages, WithoutTheJournalTheStreamIsTheOneGiven)
