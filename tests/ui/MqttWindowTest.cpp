@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include "mqtt/HomeAssistantDiscovery.h"
+#include "orbit/IssSet.h"
 #include "support/EventLoop.h"
 #include "support/Files.h"
 #include "support/KissBeacons.h"
@@ -23,6 +24,7 @@
 #include "support/MqttSubscriber.h"
 #include "ui/SettingsDialog.h"
 #include "ui/WindowJudgement.h"
+#include "ui/WindowOrbit.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -178,6 +180,27 @@ TEST_F(MqttWindow, TheSettingsDialogSetsThePublishing)
     ASSERT_TRUE(runEventLoopUntil([&] { return display.Payloads("shack/status").back() == "offline"; }, PATIENCE_MS));
     receive(2, 7.1);
     EXPECT_EQ(display.Payloads("shack/telemetry").size(), 1u) << "nothing is published once it is off";
+}
+
+// A record's object carries where the satellite was once the window knows an element set.
+TEST_F(MqttWindow, TheRecordsCarryTheOrbitTheWindowKnows)
+{
+    start("MQTT=" + broker.Url().toUtf8() + "\nLATITUDE=52.52\nLONGITUDE=13.40\n");
+    ASSERT_TRUE(stateSoon(QStringLiteral("MQTT: connected"))) << outputsState().toStdString();
+    const TleSet set = IssSet();
+    const auto receiveAtEpoch = [&] {
+        const qint64 utcMs = static_cast<qint64>(set.epochMs);
+        f->window->Live().Pipeline().Frame(beaconBytes(beaconAt(1, 7.2)),
+                                           Reception(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), utcMs));
+    };
+    receiveAtEpoch();
+    f->window->KnownOrbit().Add({set});
+    receiveAtEpoch();
+    ASSERT_TRUE(display.WaitForCount("vornak/telemetry", 2));
+    const std::vector<QByteArray> objects = display.Payloads("vornak/telemetry");
+    EXPECT_FALSE(QJsonDocument::fromJson(objects[0]).object().contains(QStringLiteral("orbit")));
+    const QJsonObject orbit = QJsonDocument::fromJson(objects[1]).object().value(QStringLiteral("orbit")).toObject();
+    EXPECT_TRUE(orbit.contains(QStringLiteral("latitude")) && orbit.contains(QStringLiteral("elevation_deg"))) << objects[1].toStdString();
 }
 
 TEST_F(MqttWindow, ABrokerAddressThatIsNotOneIsToldAndNothingIsPublished)
