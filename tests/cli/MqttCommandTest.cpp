@@ -95,25 +95,50 @@ TEST_F(MqttCommand, AFollowedServersFramesGoOutAsTheyComeWithDiscovery)
 }
 
 // A station run as the service runs it: its settings file names the server, the archive and
-// the broker, and what it receives goes to all of them.
-TEST_F(MqttCommand, AStationFileRunsTheWholeStation)
+// the broker, and what it receives goes to all of them, in order through the broker's
+// restart, the newest retained as the state.
+TEST_F(MqttCommand, AStationFileRunsTheWholeStationThroughABrokerRestart)
 {
     LoopbackKissServer server;
     const QString archive = folder.filePath(QStringLiteral("station.sqlite"));
     const QString station = folder.filePath(QStringLiteral("station.ini"));
     ASSERT_TRUE(writeFile(station, server.ConfIni() + "ARCHIVE=" + archive.toUtf8() + "\r\nMQTT=" + broker.Url().toUtf8() + "\r\n"));
-    MqttSubscriber subscriber(broker.Port(), "vornak/telemetry");
+    MqttSubscriber subscriber(broker.Port(), "vornak/telemetry", "wall-display");
     ASSERT_TRUE(subscriber.WaitUntilSubscribed());
     QProcess decoder;
+    decoder.setReadChannel(QProcess::StandardError);
     decoder.start(program, {"--station", station, "-o", "/dev/null"});
     ASSERT_TRUE(server.Accept());
     server.Send(kissBeacon(runBeacon(1)) + kissBeacon(runBeacon(2)));
     ASSERT_TRUE(server.WaitWritten());
     ASSERT_TRUE(subscriber.WaitForCount("vornak/telemetry", 2));
+
+    broker.Stop();
+    ASSERT_TRUE(runEventLoopUntil([&] { return decoder.peek(decoder.bytesAvailable()).contains("connecting again"); }, PATIENCE_MS))
+        << "the broker's going is told";
+    server.Send(kissBeacon(runBeacon(3)) + kissBeacon(runBeacon(4)));
+    ASSERT_TRUE(server.WaitWritten());
+    ASSERT_TRUE(broker.Start());
+    // Beacon n's battery reads (n + 60) / 20 V: each record once, where it first came.
+    const auto batteryVolts = [&] {
+        std::vector<double> volts;
+        for (const QByteArray& object : subscriber.Payloads("vornak/telemetry")) {
+            const double value = QJsonDocument::fromJson(object).object().value(QStringLiteral("Battery Volt")).toDouble();
+            if (std::find(volts.begin(), volts.end(), value) == volts.end())
+                volts.push_back(value);
+        }
+        return volts;
+    };
+    ASSERT_TRUE(runEventLoopUntil([&] { return batteryVolts().size() >= 4; }, PATIENCE_MS)) << batteryVolts().size();
+    MqttSubscriber late(broker.Port(), "vornak/state");
+    ASSERT_TRUE(late.WaitForCount("vornak/state", 1));
+
     decoder.terminate();
     ASSERT_TRUE(decoder.waitForFinished(PATIENCE_MS));
-    EXPECT_EQ(decoder.exitCode(), 0) << decoder.readAllStandardError().toStdString();
-    EXPECT_EQ(queryNumber(archive, "SELECT count(*) FROM reception WHERE source = 'live'"), 2);
+    EXPECT_EQ(decoder.exitCode(), 0) << decoder.readAll().toStdString();
+    EXPECT_EQ(queryNumber(archive, "SELECT count(*) FROM reception WHERE source = 'live'"), 4);
+    EXPECT_EQ(batteryVolts(), (std::vector<double>{3.05, 3.1, 3.15, 3.2})) << "every record, in the order received";
+    EXPECT_EQ(QJsonDocument::fromJson(late.Payloads("vornak/state").back()).object().value(QStringLiteral("Battery Volt")).toDouble(), 3.2);
 }
 
 // A URL that names no broker stops the run before it decodes.
