@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages needed to build and run, when any is missing; with --tests
 # also the PostgreSQL server the tests start throwaway clusters of (and systemd, whose
-# systemd-analyze checks the station's unit, and openssl, which makes a TLS broker's test
+# systemd-analyze checks the station's unit, init-system-helpers, whose deb-systemd-helper the
+# package's maintainer scripts call, and openssl, which makes a TLS broker's test
 # certificates), with --packaging those
 # that build and check the Debian package.
 # Installed without Recommends, so every package needed is named here, those that come
@@ -18,7 +19,7 @@ packages=(
 )
 for option in "$@"; do
   case $option in
-    --tests) packages+=(postgresql postgresql-common python3-sgp4 mosquitto systemd openssl) ;;
+    --tests) packages+=(postgresql postgresql-common python3-sgp4 mosquitto systemd init-system-helpers openssl) ;;
     --packaging) packages+=(dpkg-dev file lintian desktop-file-utils appstream) ;;
     *) echo "usage: $0 [--tests] [--packaging]" >&2; exit 2 ;;
   esac
