@@ -351,7 +351,8 @@ int follow(const DecodeArguments& parsed, QIODevice& out, QTextStream& standardE
                 QCoreApplication::exit(1);
         });
     follower.Start();
-    std::unique_ptr<FollowService> service = FollowService::ForThisProcess(follower, pipeline, archive.get(), sharing.get());
+    std::unique_ptr<FollowService> service =
+        FollowService::ForThisProcess(follower, pipeline, archive.get(), sharing.get(), mqtt ? &mqtt->Publisher() : nullptr);
     QCoreApplication::exec();
     service.reset();  // stopping: systemd stops watching before the archive's last batches
     lost.TellTotal();

@@ -28,6 +28,7 @@ public:
 
     bool IsRunning() const { return publisher_ != nullptr; }
     MqttSink& Sink() { return *sink_; }
+    const MqttPublisher& Publisher() const { return *publisher_; }
     // Waits for the broker (at most FINISH_WAIT_MS) and tells what it did not take: 0 when it
     // took everything, 1 otherwise.
     int Finish();

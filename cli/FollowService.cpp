@@ -5,18 +5,18 @@
 #include "core/RecordPipeline.h"
 
 std::unique_ptr<FollowService> FollowService::ForThisProcess(KissFollower& follower, RecordPipeline& pipeline,
-                                                             DecoderArchive* archive, DecoderSharing* sharing)
+                                                             DecoderArchive* archive, DecoderSharing* sharing, const MqttPublisher* mqtt)
 {
     std::unique_ptr<SystemdNotifier> notifier = SystemdNotifier::ForThisProcess();
     if (!notifier)
         return nullptr;
-    return std::unique_ptr<FollowService>(new FollowService(std::move(notifier), follower, pipeline, archive, sharing));
+    return std::unique_ptr<FollowService>(new FollowService(std::move(notifier), follower, pipeline, archive, sharing, mqtt));
 }
 
 FollowService::FollowService(std::unique_ptr<SystemdNotifier> notifier, KissFollower& follower, RecordPipeline& pipeline,
-                             DecoderArchive* archive, DecoderSharing* sharing)
+                             DecoderArchive* archive, DecoderSharing* sharing, const MqttPublisher* mqtt)
     : notifier_(std::move(notifier)), pipeline_(pipeline),
-      state_(follower.Live().Client(), archive ? &archive->Writer() : nullptr, sharing)
+      state_(follower.Live().Client(), archive ? &archive->Writer() : nullptr, sharing, mqtt)
 {
     pipeline_.AddSink(state_);
     QObject::connect(&state_, &FollowState::Changed, [this] { notifier_->Status(state_.Text()); });

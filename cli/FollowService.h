@@ -15,14 +15,14 @@ class RecordPipeline;
 class FollowService {
 public:
     // None when no service manager listens: the run goes on as it would without one.
-    // `archive` and `sharing` may be none.
+    // `archive`, `sharing` and `mqtt` may be none.
     static std::unique_ptr<FollowService> ForThisProcess(KissFollower& follower, RecordPipeline& pipeline,
-                                                         DecoderArchive* archive, DecoderSharing* sharing);
+                                                         DecoderArchive* archive, DecoderSharing* sharing, const MqttPublisher* mqtt);
     ~FollowService();
 
 private:
     FollowService(std::unique_ptr<SystemdNotifier> notifier, KissFollower& follower, RecordPipeline& pipeline,
-                  DecoderArchive* archive, DecoderSharing* sharing);
+                  DecoderArchive* archive, DecoderSharing* sharing, const MqttPublisher* mqtt);
 
     std::unique_ptr<SystemdNotifier> notifier_;
     RecordPipeline& pipeline_;

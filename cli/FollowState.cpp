@@ -5,9 +5,10 @@
 #include "archive/ArchiveStateText.h"
 #include "archive/ArchiveWriter.h"
 #include "cli/DecoderSharing.h"
+#include "mqtt/MqttPublisher.h"
 
-FollowState::FollowState(KissTcpClient& client, const ArchiveWriter* archive, DecoderSharing* sharing)
-    : client_(client), archive_(archive), sharing_(sharing)
+FollowState::FollowState(KissTcpClient& client, const ArchiveWriter* archive, DecoderSharing* sharing, const MqttPublisher* mqtt)
+    : client_(client), archive_(archive), sharing_(sharing), mqtt_(mqtt)
 {
     changed_.setSingleShot(true);
     changed_.setInterval(0);
@@ -18,6 +19,8 @@ FollowState::FollowState(KissTcpClient& client, const ArchiveWriter* archive, De
         connect(archive_, &ArchiveWriter::StateChanged, this, change);
     if (sharing_ && sharing_->IsRunning())
         connect(&sharing_->Sharer(), &SidsSharer::StateChanged, this, change);
+    if (mqtt_)
+        connect(mqtt_, &MqttPublisher::StateChanged, this, change);
 }
 
 void FollowState::Take(const TelemetryRecord&)
@@ -35,6 +38,8 @@ QString FollowState::Text() const
         parts << ArchiveStateText(*archive_, archive_->State());
     if (sharing_)
         parts << (sharing_->IsRunning() ? sharing_->Sharer().StateText() : QStringLiteral("not sharing"));
+    if (mqtt_)
+        parts << mqtt_->StateText();
     return parts.join(QStringLiteral("; "));
 }
 

@@ -55,19 +55,22 @@ void MqttPublisher::run(std::stop_token stop)
     while (!stop.stop_requested()) {
         const int connecting = mosquitto_connect_async(client_, target_.host.toUtf8().constData(), target_.port, KEEPALIVE_S);
         if (connecting == MOSQ_ERR_SUCCESS) {
-            retryMs = FIRST_RETRY_MS;
             // Ends at a disconnection asked for, or where the broker refused the client.
             const int ended = mosquitto_loop_forever(client_, 1000, 1);
             // A refusal ends it without an error, its reason told already; a failed TLS
             // handshake ends it with one, told by nothing else.
             if (ended != MOSQ_ERR_SUCCESS && !stop.stop_requested())
-                changed([this, ended](MqttState& state) { state.problem = endProblem(ended); });
+                changed([this, ended](MqttState& state) { state.problem = connectionProblem(ended); });
         } else {
-            changed([connecting](MqttState& state) { state.problem = problemOf(connecting); });
+            changed([this, connecting](MqttState& state) { state.problem = connectionProblem(connecting); });
         }
         {
             std::lock_guard lock(mutex_);
             attempted_ = true;
+            // A connection that was made and lost is tried again soon; one never made, less
+            // and less often.
+            if (std::exchange(connectedThisTry_, false))
+                retryMs = FIRST_RETRY_MS;
         }
         settled_.notify_all();
         std::unique_lock lock(waiting);
@@ -81,7 +84,7 @@ QString MqttPublisher::trustedCertificates() const
     return target_.caFile.isEmpty() ? QStringLiteral("the system's certificates (%1)").arg(QLatin1String(SYSTEM_CA_FILE)) : target_.caFile;
 }
 
-QString MqttPublisher::endProblem(int code) const
+QString MqttPublisher::connectionProblem(int code) const
 {
     if (code == MOSQ_ERR_TLS)
         return QStringLiteral("the TLS handshake failed: the broker speaks no TLS there, or its certificate is not one "
@@ -185,6 +188,7 @@ void MqttPublisher::connected(mosquitto* client, void* self, int code)
     {
         std::lock_guard lock(publisher->mutex_);
         publisher->connected_ = true;
+        publisher->connectedThisTry_ = true;
         publisher->attempted_ = true;
         publisher->pump();
     }
@@ -259,4 +263,14 @@ MqttState MqttPublisher::State() const
 {
     std::lock_guard lock(mutex_);
     return state_;
+}
+
+QString MqttPublisher::StateText() const
+{
+    const MqttState state = State();
+    if (state.connected)
+        return QStringLiteral("MQTT: connected");
+    if (state.problem.isEmpty())
+        return QStringLiteral("MQTT: connecting to %1").arg(target_.Name());
+    return QStringLiteral("MQTT: ") + state.problem;
 }

@@ -67,6 +67,9 @@ public:
     qint64 Finish(int timeoutMs);
 
     MqttState State() const;
+    // "MQTT: connected", "MQTT: connecting to mqtts://host:8883/vornak" or "MQTT: " and why
+    // not, for beside a program's other states.
+    QString StateText() const;
 
 signals:
     // From the network thread.
@@ -91,7 +94,7 @@ private:
     // The certificates a broker's is checked against, for messages.
     QString trustedCertificates() const;
     // Why a connection ended with `code`.
-    QString endProblem(int code) const;
+    QString connectionProblem(int code) const;
     // Hands waiting messages to the client while connected and fewer than IN_FLIGHT are
     // unacknowledged. Under the lock.
     void pump();
@@ -108,6 +111,7 @@ private:
     std::map<int, Message> inFlight_;   // handed over, by message id, until acknowledged
     bool connected_ = false;
     bool attempted_ = false;  // a connection was made or failed
+    bool connectedThisTry_ = false;  // since the network thread last tried to connect
     bool waitsForRoom_ = false;
     MqttState state_;
     std::condition_variable_any retry_;

@@ -49,12 +49,5 @@ void WindowMqtt::end()
 
 QString WindowMqtt::StateText() const
 {
-    if (!publisher_)
-        return {};
-    const MqttState state = publisher_->State();
-    if (state.connected)
-        return QStringLiteral("MQTT: connected");
-    if (state.problem.isEmpty())
-        return QStringLiteral("MQTT: connecting to %1").arg(publisher_->Target().Name());
-    return QStringLiteral("MQTT: ") + state.problem;
+    return publisher_ ? publisher_->StateText() : QString();
 }

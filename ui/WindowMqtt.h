@@ -33,8 +33,7 @@ public:
 
     // The sink of live records, alarms and events; none while nothing is published.
     MqttSink* Sink() { return sink_.get(); }
-    // "MQTT: connected", "MQTT: connecting to mqtt://host:1883/vornak" or "MQTT: " and why
-    // not; empty while nothing is published.
+    // As MqttPublisher::StateText; empty while nothing is published.
     QString StateText() const;
 
 signals:

@@ -14,6 +14,7 @@
 
 #include "support/EventLoop.h"
 #include "support/LoopbackKissServer.h"
+#include "support/MosquittoBroker.h"
 #include "support/RunBeacons.h"
 
 namespace {
@@ -157,6 +158,23 @@ TEST_P(ServiceNotification, ReadyStateWatchdogAndStoppingReachTheServiceManager)
 INSTANTIATE_TEST_SUITE_P(Watchdogs, ServiceNotification,
                          ::testing::Values(WatchdogCase{"HalfASecond", "500000"}, WatchdogCase{"None", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The state tells the broker's connection as it changes.
+TEST_F(StationRun, TheStateTellsTheBrokersConnection)
+{
+    MosquittoBroker broker;
+    NotifySocket notify(folder.filePath(QStringLiteral("notify")));
+    ASSERT_TRUE(notify.IsBound());
+    environment.insert(QStringLiteral("NOTIFY_SOCKET"), folder.filePath(QStringLiteral("notify")));
+    start({"--mqtt", broker.Url()});
+    ASSERT_TRUE(server.Accept());
+    EXPECT_TRUE(notify.WaitFor("STATUS=connected to " + address + "; 0 beacons; MQTT: connected"))
+        << notify.Messages().join('|').toStdString();
+    broker.Stop();
+    EXPECT_TRUE(notify.WaitForOneStarting("STATUS=connected to " + address + "; 0 beacons; MQTT: the broker went away"))
+        << notify.Messages().join('|').toStdString();
+    end();
+}
 
 enum class JournalStream { StandardError, AnotherFile, None };
 
