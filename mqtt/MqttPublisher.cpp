@@ -168,23 +168,28 @@ void MqttPublisher::pump()
         }
         inFlight_.emplace(id, std::move(message));
     }
-    recount();
+    state_.waiting = unacknowledged();
 }
 
-void MqttPublisher::recount()
+qint64 MqttPublisher::unacknowledged() const
 {
-    state_.waiting = static_cast<qint64>(waiting_.size() + inFlight_.size()) + (latest_ ? 1 : 0);
+    return static_cast<qint64>(waiting_.size() + inFlight_.size()) + (latest_ ? 1 : 0);
 }
 
-void MqttPublisher::connected(mosquitto* client, void* self, int code)
+void MqttPublisher::sayStatus(const QByteArray& word)
+{
+    const QByteArray topic = topicOf(QStringLiteral("status"));
+    mosquitto_publish(client_, nullptr, topic.constData(), static_cast<int>(word.size()), word.constData(), 1, true);
+}
+
+void MqttPublisher::connected(mosquitto*, void* self, int code)
 {
     auto* publisher = static_cast<MqttPublisher*>(self);
     if (code != 0) {
         publisher->changed([code](MqttState& state) { state.problem = QString::fromUtf8(mosquitto_connack_string(code)); });
         return;
     }
-    const QByteArray status = publisher->topicOf(QStringLiteral("status"));
-    mosquitto_publish(client, nullptr, status.constData(), static_cast<int>(ONLINE.size()), ONLINE.constData(), 1, true);
+    publisher->sayStatus(ONLINE);
     {
         std::lock_guard lock(publisher->mutex_);
         publisher->connected_ = true;
@@ -237,7 +242,7 @@ void MqttPublisher::changed(const std::function<void(MqttState&)>& change)
     {
         std::lock_guard lock(mutex_);
         change(state_);
-        recount();
+        state_.waiting = unacknowledged();
         now = state_;
     }
     emit StateChanged(now);
@@ -248,11 +253,10 @@ qint64 MqttPublisher::Finish(int timeoutMs)
     if (!client_)
         return 0;
     std::unique_lock lock(mutex_);
-    settled_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return waiting_.empty() && inFlight_.empty() && !latest_; });
-    const qint64 left = static_cast<qint64>(waiting_.size() + inFlight_.size()) + (latest_ ? 1 : 0);
+    settled_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return unacknowledged() == 0; });
+    const qint64 left = unacknowledged();
     if (connected_) {
-        const QByteArray status = topicOf(QStringLiteral("status"));
-        mosquitto_publish(client_, nullptr, status.constData(), static_cast<int>(OFFLINE.size()), OFFLINE.constData(), 1, true);
+        sayStatus(OFFLINE);
     }
     lock.unlock();
     stopThread();

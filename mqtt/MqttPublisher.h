@@ -98,8 +98,10 @@ private:
     // Hands waiting messages to the client while connected and fewer than IN_FLIGHT are
     // unacknowledged. Under the lock.
     void pump();
-    // The counts of the state as the queues stand. Under the lock.
-    void recount();
+    // What is handed over or waits, not yet acknowledged. Under the lock.
+    qint64 unacknowledged() const;
+    // The retained status topic says `word`.
+    void sayStatus(const QByteArray& word);
     void changed(const std::function<void(MqttState&)>& change);
 
     const MqttTarget target_;
